@@ -1,4 +1,4 @@
-// Sound: one-shot clips mixed over each other and one looping music source.
+// Sound: one-shot clips mixed over each other, and sources that play one clip at a time.
 #pragma once
 
 #include <string>
@@ -6,21 +6,28 @@
 
 namespace tarn {
 
-// Clips are named by their file stem under sounds/ ("tap", "capture", "track_1", ...).
+// Clips are named by their file stem under sounds/ of the resources: the effects by their sound
+// names ("BOTTON_TAP_SOUND", "KILL_SOUND", ...), the background tracks "track_0", "track_1", ...
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
 
-  // Plays a clip once at the given volume (0..1), mixed over whatever else sounds.
+  // Plays a clip once at the given volume (0..1), mixed over whatever else sounds; it never cuts
+  // off another clip. An unknown clip plays nothing.
   virtual void PlayOneShot(std::string_view clip, float volume) = 0;
-  // Starts a clip on the music source from its beginning, replacing what it played.
-  virtual void PlayMusic(std::string_view clip, bool loop, float volume) = 0;
-  virtual void StopMusic() = 0;
-  virtual void SetMusicVolume(float volume) = 0;
-  // The clip on the music source while it plays, or "" when silent.
-  virtual std::string MusicPlaying() const = 0;
+
+  // A source plays one clip at a time (music, a ticking timer). Ids are small and never reused.
+  virtual int OpenSource() = 0;
+  virtual void CloseSource(int source) = 0;
+  // Starts the clip from its beginning, replacing what the source played.
+  virtual void Play(int source, std::string_view clip, bool loop, float volume) = 0;
+  virtual void Stop(int source) = 0;
+  virtual void SetVolume(int source, float volume) = 0;
+  // The clip the source is sounding now, or "" when it is silent.
+  virtual std::string Playing(int source) const = 0;
 };
 
+// The process's audio device, installed by the runtime; without one nothing plays.
 AudioDevice& Audio();
 void InstallAudio(AudioDevice* device);
 
