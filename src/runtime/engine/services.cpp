@@ -85,13 +85,17 @@ KeyValueStore& SettingsStore() {
   WarnOnce(warned, "settings store");
   return fallback;
 }
-void InstallSettingsStore(KeyValueStore* store) { installedStore = store; }
+void InstallSettingsStore(KeyValueStore* store) {
+  installedStore = store;
+}
 
 AudioDevice& Audio() {
   static SilentAudio fallback;
   return installedAudio ? *installedAudio : fallback;
 }
-void InstallAudio(AudioDevice* device) { installedAudio = device; }
+void InstallAudio(AudioDevice* device) {
+  installedAudio = device;
+}
 
 Device& CurrentDevice() {
   static bool warned = false;
@@ -100,9 +104,13 @@ Device& CurrentDevice() {
   WarnOnce(warned, "device");
   return fallback;
 }
-void InstallDevice(Device* device) { installedDevice = device; }
+void InstallDevice(Device* device) {
+  installedDevice = device;
+}
 
-const std::string& PersistentDataPath() { return persistentDataPath; }
+const std::string& PersistentDataPath() {
+  return persistentDataPath;
+}
 void SetPersistentDataPath(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
   persistentDataPath = std::move(path);
@@ -130,8 +138,12 @@ bool ReadResource(std::string_view relativePath, std::string& contents) {
 
 namespace engine {
 
-void SetResourceRoots(std::vector<std::string> roots) { resourceRoots = std::move(roots); }
-const std::vector<std::string>& ResourceRoots() { return resourceRoots; }
+void SetResourceRoots(std::vector<std::string> roots) {
+  resourceRoots = std::move(roots);
+}
+const std::vector<std::string>& ResourceRoots() {
+  return resourceRoots;
+}
 
 std::vector<std::string> DefaultResourceRoots(const std::string& executablePath) {
   std::vector<std::string> roots;
