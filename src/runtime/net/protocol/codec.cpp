@@ -1,0 +1,56 @@
+#include "runtime/net/protocol/codec.h"
+
+namespace tarn::net::protocol {
+namespace {
+
+template <class Variant, std::size_t I = 0>
+bool DecodeAs(std::string_view type, const Json& j, Decoded<Variant>& out) {
+  if constexpr (I == std::variant_size_v<Variant>) {
+    out.error = ErrorCode::UnknownType;
+    out.detail = "no message type " + std::string(type.substr(0, 40));
+    return false;
+  } else {
+    using M = std::variant_alternative_t<I, Variant>;
+    if (type != M::kType) return DecodeAs<Variant, I + 1>(type, j, out);
+    M message;
+    if (!from_json(j, message, out.detail)) {
+      out.error = ErrorCode::BadMessage;
+      return false;
+    }
+    out.message.emplace(std::move(message));
+    return true;
+  }
+}
+
+}  // namespace
+
+template <class Variant>
+Decoded<Variant> Decode(std::string_view frame) {
+  Decoded<Variant> out;
+  if (frame.size() > kMaxFrameBytes) {
+    out.error = ErrorCode::TooLarge;
+    out.detail = "frame of " + std::to_string(frame.size()) + " bytes";
+    return out;
+  }
+  const Json j = Json::parse(frame, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) {
+    out.error = ErrorCode::BadJson;
+    out.detail = "not a JSON object";
+    return out;
+  }
+  auto type = j.find("t");
+  if (type == j.end() || !type->is_string()) {
+    out.error = ErrorCode::BadMessage;
+    out.detail = "t must be a string";
+    return out;
+  }
+  DecodeAs<Variant>(type->get_ref<const std::string&>(), j, out);
+  return out;
+}
+
+template Decoded<GameRequest> Decode<GameRequest>(std::string_view);
+template Decoded<GameEvent> Decode<GameEvent>(std::string_view);
+template Decoded<ChatRequest> Decode<ChatRequest>(std::string_view);
+template Decoded<ChatEvent> Decode<ChatEvent>(std::string_view);
+
+}  // namespace tarn::net::protocol
