@@ -1,0 +1,128 @@
+// The SDL_mixer device for real, on SDL's dummy output: the clips load, sources and one-shots
+// share the mixer as the game needs, and a machine without sound stays quiet and safe.
+#include "runtime/sdl/sdl_audio.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sound_clips.h"
+
+namespace tarn::sdl {
+namespace {
+
+using tarn::test::kClips;
+
+class SdlAudioTest : public testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+int CountLines(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(SdlAudioTest, LoadsEveryRenderedClip) {
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  ASSERT_TRUE(audio.IsOpen());
+  for (const auto& clip : kClips) EXPECT_TRUE(audio.HasClip(clip.name)) << clip.name;
+}
+
+TEST_F(SdlAudioTest, LoopingSourcesSoundTogetherAndOneShotsLeaveThemAlone) {
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  ASSERT_TRUE(audio.IsOpen());
+  const int music = audio.OpenSource();
+  const int nearTimer = audio.OpenSource();
+  const int farTimer = audio.OpenSource();
+  audio.Play(music, "track_0", true, 0.3f);
+  audio.Play(nearTimer, "TIMER_TICK", true, 0);
+  audio.Play(farTimer, "TIMER_TICK", true, 0);
+  audio.SetVolume(nearTimer, 0.6f);
+  // Far more overlapping effects than the mixer starts with: none may take a source's channel.
+  for (int i = 0; i < 40; ++i) audio.PlayOneShot("WINNING_SOUND", 1);
+  EXPECT_EQ(Mix_Playing(-1), 43);
+  EXPECT_EQ(audio.Playing(music), "track_0");
+  EXPECT_EQ(audio.Playing(nearTimer), "TIMER_TICK");
+  EXPECT_EQ(audio.Playing(farTimer), "TIMER_TICK");
+
+  audio.Stop(nearTimer);
+  EXPECT_EQ(audio.Playing(nearTimer), "");
+  EXPECT_EQ(audio.Playing(farTimer), "TIMER_TICK");
+  audio.Play(music, "track_1", true, 0.3f);
+  EXPECT_EQ(audio.Playing(music), "track_1");
+  testing::internal::CaptureStderr();
+  audio.Play(music, "NO_SUCH_SOUND", true, 0.3f);  // replaces the track with nothing
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(audio.Playing(music), "");
+  audio.CloseSource(farTimer);
+  EXPECT_EQ(audio.Playing(farTimer), "");
+  EXPECT_EQ(Mix_Playing(-1), 40);
+}
+
+TEST_F(SdlAudioTest, SourceIdsAreNeverReusedButChannelsAre) {
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  ASSERT_TRUE(audio.IsOpen());
+  const int first = audio.OpenSource();
+  audio.Play(first, "track_0", true, 1);
+  audio.CloseSource(first);
+  const int channels = Mix_AllocateChannels(-1);
+  const int second = audio.OpenSource();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Mix_AllocateChannels(-1), channels);
+  audio.Play(first, "track_1", true, 1);  // closed: ignored
+  EXPECT_EQ(audio.Playing(first), "");
+  EXPECT_EQ(audio.Playing(second), "");
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SdlAudioTest, UnknownClipsPlayNothingAndAreReportedOnce) {
+  const std::filesystem::path empty =
+      std::filesystem::temp_directory_path() / ("tarn-no-sounds-" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  testing::internal::CaptureStderr();
+  {
+    SdlAudio audio(empty);
+    ASSERT_TRUE(audio.IsOpen());
+    audio.PlayOneShot("KILL_SOUND", 1);
+    audio.PlayOneShot("KILL_SOUND", 1);
+    const int source = audio.OpenSource();
+    audio.Play(source, "KILL_SOUND", false, 1);
+    EXPECT_EQ(audio.Playing(source), "");
+    EXPECT_EQ(Mix_Playing(-1), 0);
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  std::filesystem::remove_all(empty);
+  EXPECT_EQ(CountLines(log, "no sounds found"), 1) << log;
+  EXPECT_EQ(CountLines(log, "no sound named \"KILL_SOUND\""), 1) << log;
+}
+
+TEST_F(SdlAudioTest, WithoutADeviceEverythingIsSilentAndSafe) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  testing::internal::CaptureStderr();
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(audio.IsOpen());
+  EXPECT_EQ(CountLines(log, "\n"), 1) << log;
+  EXPECT_EQ(CountLines(log, "no audio device"), 1) << log;
+
+  testing::internal::CaptureStderr();
+  audio.PlayOneShot("BOTTON_TAP_SOUND", 1);
+  const int a = audio.OpenSource();
+  const int b = audio.OpenSource();
+  audio.Play(a, "track_0", true, 0.3f);
+  audio.SetVolume(a, 0.5f);
+  audio.Stop(b);
+  audio.CloseSource(b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(audio.Playing(a), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace tarn::sdl
