@@ -107,10 +107,12 @@ TEST(SoundFiles, LoopsJoinWithoutAClick) {
                                      std::abs(tail[1].*channel - tail[0].*channel));
       EXPECT_LE(join, 3 * nearby + 4 * kLsb) << "join " << join << ", nearby steps " << nearby;
     }
-    // Nor may a track fade away towards its end and come back at the start.
+    // Nor may a track fade out towards its end, or in from its start: both ends keep to the
+    // track's own level.
     if (clip.kind == Kind::kTrack) {
-      EXPECT_NEAR(Stat(clip, "RMS lev dB", "trim -0.25"), Stat(clip, "RMS lev dB", "trim 0 0.25"),
-                  8.0);
+      const double whole = Stat(clip, "RMS lev dB");
+      EXPECT_GT(Stat(clip, "RMS lev dB", "trim -0.5"), whole - 10);
+      EXPECT_GT(Stat(clip, "RMS lev dB", "trim 0 0.5"), whole - 10);
     }
   }
 }

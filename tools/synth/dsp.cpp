@@ -136,14 +136,15 @@ double NoteHz(int midi) {
 }
 
 void AddStruck(Buffer& out, double start, double hz, std::span<const Partial> partials, double gain,
-               double pan) {
+               double pan, double held) {
   // Each partial stops once it is 60 dB below the loudest one; quiet ones end early.
   double loudest = 0;
   for (const Partial& p : partials) loudest = std::max(loudest, p.level);
   const double floor = loudest * 1e-3;
+  const std::size_t damped = FramesOf(std::min(held, 60.0)), release = FramesOf(0.12);
   auto framesOf = [&](const Partial& p) {
     if (hz * p.ratio >= kHighestPartial || p.level <= floor) return std::size_t{0};
-    return FramesOf(p.decay * std::log(p.level / floor));
+    return std::min(FramesOf(p.decay * std::log(p.level / floor)), damped + release);
   };
   std::size_t length = 0;
   for (const Partial& p : partials) length = std::max(length, framesOf(p));
@@ -151,19 +152,22 @@ void AddStruck(Buffer& out, double start, double hz, std::span<const Partial> pa
   for (const Partial& p : partials)
     AddSine(std::span(tone).first(framesOf(p)), hz * p.ratio, p.level * gain,
             std::exp(-1.0 / (p.decay * kRate)), 0);
+  for (std::size_t i = damped; i < length; ++i)
+    tone[i] *= static_cast<float>(1 - RaisedCosine(i - damped, release));
   ShapeEnds(tone, 0.003);
   out.Mix(start, tone, pan);
 }
 
-void AddPluck(Buffer& out, double start, double hz, double gain, double pan, double ring) {
+void AddPluck(Buffer& out, double start, double hz, double gain, double pan, double ring,
+              double held) {
   // Low strings ring longer; a pluck a fifth of the way along leaves every partial some energy.
   const double body = ring * std::clamp(1.4 * std::sqrt(220.0 / hz), 0.3, 1.5);
   std::vector<Partial> partials;
   for (int k = 1; k <= 30; ++k) {
     const double shape = std::abs(std::sin(kPi * k * 0.19)) / std::pow(k, 1.6);
-    partials.push_back({k * std::sqrt(1 + 0.00012 * k * k), shape, body / (1 + 0.03 * k * k)});
+    partials.push_back({k * std::sqrt(1 + 0.00012 * k * k), shape, body / (1 + 0.05 * k * k)});
   }
-  AddStruck(out, start, hz, partials, gain, pan);
+  AddStruck(out, start, hz, partials, gain, pan, held);
 }
 
 void AddMarimba(Buffer& out, double start, double hz, double gain, double pan) {

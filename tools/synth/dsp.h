@@ -55,12 +55,17 @@ struct Partial {
   double decay;
 };
 
-// A struck or plucked tone: partials falling away exponentially after a short soft attack.
-// Partials that would fold over the Nyquist frequency are left out.
+constexpr double kLetRing = 1e9;
+
+// A struck or plucked tone: partials falling away exponentially after a short soft attack,
+// damped by the player after `held` seconds. Partials that would fold over the Nyquist frequency
+// are left out.
 void AddStruck(Buffer& out, double start, double hz, std::span<const Partial> partials, double gain,
-               double pan);
-// A plucked string: bright at first, the upper partials dying sooner than the low ones.
-void AddPluck(Buffer& out, double start, double hz, double gain, double pan, double ring = 1.0);
+               double pan, double held = kLetRing);
+// A plucked string: bright at first, the upper partials dying sooner than the low ones; `ring`
+// stretches or shortens how long it sounds.
+void AddPluck(Buffer& out, double start, double hz, double gain, double pan, double ring = 1.0,
+              double held = kLetRing);
 // A wooden bar (a soft mallet tone with its fourth and tenth partials).
 void AddMarimba(Buffer& out, double start, double hz, double gain, double pan);
 // A small bell: inharmonic partials with a long shimmer.

@@ -68,9 +68,10 @@ Buffer RenderTrack0() {
   Buffer out(seconds + kTailSeconds);
   Touch touch{Rng(100)};
 
+  // Each melody note is damped a little after the next one sounds, so the line stays clear.
   for (const Note& note : melody.notes)
     AddPluck(out, touch.Time(tempo.Seconds(note.beat)), NoteHz(note.midi), touch.Gain(0.5), 0.1,
-             1.1);
+             0.9, tempo.Seconds(note.beats) + 0.3);
   for (std::size_t bar = 0; bar < chords.size(); ++bar) {
     const Chord& chord = chords[bar];
     const double beat = static_cast<double>(bar * kBeatsPerBar);
@@ -78,13 +79,15 @@ Buffer RenderTrack0() {
     for (std::size_t i = 0; i < chord.tones.size(); ++i)
       AddPad(out, tempo.Seconds(beat), tempo.Seconds(kBeatsPerBar), NoteHz(chord.tones[i] - 12),
              0.075, -0.4 + 0.4 * static_cast<double>(i));
-    AddPluck(out, touch.Time(tempo.Seconds(beat)), NoteHz(chord.bass), touch.Gain(0.4), -0.1, 0.8);
+    const double bassHeld = tempo.Seconds(2) + 0.2;
+    AddPluck(out, touch.Time(tempo.Seconds(beat)), NoteHz(chord.bass), touch.Gain(0.4), -0.1, 0.8,
+             bassHeld);
     AddPluck(out, touch.Time(tempo.Seconds(beat + 2)), NoteHz(chord.bass + 7), touch.Gain(0.3),
-             -0.1, 0.8);
+             -0.1, 0.8, bassHeld);
     constexpr int kPattern[] = {0, 1, 2, 1};
     for (int step = 0; step < 4; ++step)
       AddPluck(out, touch.Time(tempo.Seconds(beat + 0.5 + step)),
-               NoteHz(chord.tones[kPattern[step]]), touch.Gain(0.15), -0.35, 0.7);
+               NoteHz(chord.tones[kPattern[step]]), touch.Gain(0.15), -0.35, 0.6);
     // The hand drum: a deep stroke on one, light finger strokes after two and on four.
     AddDrum(out, touch.Time(tempo.Seconds(beat)), 82, touch.Gain(0.3), 0, touch.rng);
     for (double stroke : {1.5, 3.0, 3.5})
@@ -125,7 +128,7 @@ Buffer RenderTrack1() {
     for (int step = 0; step < 6; ++step)
       AddPluck(out, touch.Time(tempo.Seconds(beat + 0.5 * step)),
                NoteHz(chord.tones[kPattern[step]]), touch.Gain(step == 0 ? 0.24 : 0.19),
-               step % 2 ? 0.35 : -0.35, 0.9);
+               step % 2 ? 0.35 : -0.35, 0.7);
     AddPluck(out, touch.Time(tempo.Seconds(beat)), NoteHz(chord.bass + 12), touch.Gain(0.3), 0,
              1.0);
     for (std::size_t i = 1; i < chord.tones.size(); ++i)
