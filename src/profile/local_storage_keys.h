@@ -1,0 +1,17 @@
+// Store keys of the player profile.
+#pragma once
+
+#include <string_view>
+
+namespace tarn {
+
+struct LocalStorageKeys {
+  static constexpr std::string_view COINS = "Coins";
+  static constexpr std::string_view PLAYER_NAME = "PlayerName";
+  static constexpr std::string_view PLAYER_UID = "PlayerId";
+  static constexpr std::string_view PLAYER_FRIENDS_LIST = "PlayerFriendsList";
+  static constexpr std::string_view AVATAR_INDEX = "AvatarInder";
+  static constexpr std::string_view IS_PROFILE_INIT = "IsProfileInit";
+};
+
+}  // namespace tarn
