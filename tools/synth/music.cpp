@@ -1,6 +1,7 @@
 #include "music.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::vector<Chord> ParseChords(std::initializer_list<std::string_view> bars) {
   return chords;
 }
 
+// The tune and its chords must fill the same bars, or the loop would not close on the downbeat.
+void CheckBars(const Tune& melody, const std::vector<Chord>& chords, int beatsPerBar) {
+  if (melody.beats != static_cast<double>(chords.size() * beatsPerBar))
+    throw std::logic_error("the tune and its chords differ in length");
+}
+
 // Renders with room for the tails, then folds them onto the start and lets the room ring across
 // the seam.
 Buffer FinishLoop(Buffer out, double seconds, double wet) {
@@ -64,6 +71,7 @@ Buffer RenderTrack0() {
                    "D2 A3 D4 F#4", "G2 B3 D4 G4", "B1 B3 D4 F#4", "D2 A3 D4 F#4",  //
                    "B1 B3 D4 F#4", "G2 B3 D4 G4", "D2 A3 D4 F#4", "A1 A3 C#4 E4",  //
                    "D2 A3 D4 F#4", "G2 B3 D4 G4", "A1 A3 C#4 E4", "D2 A3 D4 F#4"});
+  CheckBars(melody, chords, kBeatsPerBar);
   const double seconds = tempo.Seconds(melody.beats);
   Buffer out(seconds + kTailSeconds);
   Touch touch{Rng(100)};
@@ -110,6 +118,7 @@ Buffer RenderTrack1() {
                    "A1 A2 E3 A3 C4", "F1 F2 C3 F3 A3", "G1 G2 D3 G3 B3", "A1 A2 E3 A3 C4",  //
                    "F1 F2 C3 F3 A3", "C2 C3 G3 C4 E4", "G1 G2 D3 G3 B3", "A1 A2 E3 A3 C4",  //
                    "F1 F2 C3 F3 A3", "G1 G2 D3 G3 B3", "E2 E3 B3 E4 G4", "A1 A2 E3 A3 C4"});
+  CheckBars(melody, chords, kBeatsPerBar);
   const double seconds = tempo.Seconds(melody.beats);
   Buffer out(seconds + kTailSeconds);
   Touch touch{Rng(200)};
