@@ -1,0 +1,205 @@
+#include "config.h"
+
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tarn::server {
+namespace {
+
+template <class T>
+std::optional<std::string> ParseNumber(const std::string& text, T& out, T lo, T hi) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < lo || value > hi)
+    return "expects a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  out = value;
+  return std::nullopt;
+}
+
+using Setter = std::function<std::optional<std::string>(Config&, const std::string&)>;
+
+const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
+  static const std::map<std::string, std::pair<Setter, const char*>> settings = {
+      {"bind",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          if (v.empty()) return "expects an address";
+          c.bind = v;
+          return std::nullopt;
+        },
+        "address to listen on (127.0.0.1)"}},
+      {"port",
+       {[](Config& c, const std::string& v) { return ParseNumber<uint16_t>(v, c.port, 0, 65535); },
+        "TCP port, 0 for any free one (7350)"}},
+      {"port-file",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          c.portFile = v;
+          return std::nullopt;
+        },
+        "write the bound port to this file"}},
+      {"threads",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.threads, 0, 256); },
+        "I/O threads, 0 for one per core up to 4 (0)"}},
+      {"data-dir",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          if (v.empty()) return "expects a folder";
+          c.dataDir = v;
+          return std::nullopt;
+        },
+        "folder of claims.sqlite (.)"}},
+      {"log-level",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          if (v != "debug" && v != "info" && v != "warn" && v != "error")
+            return "expects debug, info, warn or error";
+          c.logLevel = v;
+          return std::nullopt;
+        },
+        "debug, info, warn or error (info)"}},
+      {"max-connections",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<std::size_t>(v, c.maxConnections, 1, 1000000);
+        },
+        "open connections at most (20000)"}},
+      {"max-message-bytes",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<std::size_t>(v, c.maxMessageBytes, 256, 4096);
+        },
+        "largest frame accepted (4096)"}},
+      {"rate",
+       {[](Config& c, const std::string& v) {
+          int rate = 0;
+          auto error = ParseNumber(v, rate, 1, 1000000);
+          if (!error) c.ratePerSecond = rate;
+          return error;
+        },
+        "messages per second per connection, sustained (30)"}},
+      {"rate-burst",
+       {[](Config& c, const std::string& v) {
+          int burst = 0;
+          auto error = ParseNumber(v, burst, 1, 1000000);
+          if (!error) c.rateBurst = burst;
+          return error;
+        },
+        "messages a connection may send at once (60)"}},
+      {"handshake-timeout-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.handshakeTimeoutMs, 100, 600000);
+        },
+        "connect to hello at most (5000)"}},
+      {"idle-timeout-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.idleTimeoutMs, 200, 600000);
+        },
+        "silence before a peer is dropped; pinged at half (8000)"}},
+      {"write-queue-limit",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<std::size_t>(v, c.writeQueueLimit, 1, 100000);
+        },
+        "frames queued for a slow reader before it is dropped (64)"}},
+      {"shutdown-grace-ms",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.shutdownGraceMs, 0, 60000); },
+        "time clients get to close on shutdown (2000)"}},
+      {"room-name-min",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.roomNameMin, 0, 999999999); },
+        "smallest room name (10000)"}},
+      {"room-name-max",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.roomNameMax, 0, 999999999); },
+        "largest room name (99998)"}},
+      {"chat-app-id",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          c.chatAppId = v;
+          return std::nullopt;
+        },
+        "the one chat application id accepted (any)"}},
+      {"channel-limit",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<std::size_t>(v, c.channelSubscriberLimit, 1, 1000000);
+        },
+        "subscribers per public channel (10000)"}},
+  };
+  return settings;
+}
+
+std::string Trim(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::optional<std::string> ReadFile(const std::string& path, Config& config) {
+  std::ifstream in(path);
+  if (!in) return "cannot read config file " + path;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos)
+      return path + ":" + std::to_string(number) + ": expected key = value";
+    if (auto error =
+            ApplySetting(config, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))))
+      return path + ":" + std::to_string(number) + ": " + *error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ApplySetting(Config& config, const std::string& key,
+                                        const std::string& value) {
+  auto it = Settings().find(key);
+  if (it == Settings().end()) return "unknown setting " + key;
+  if (auto error = it->second.first(config, value)) return key + " " + *error;
+  return std::nullopt;
+}
+
+std::string Usage() {
+  std::string text = "usage: tarn-server [--config FILE] [--KEY VALUE]...\n";
+  for (const auto& [key, entry] : Settings())
+    text += "  --" + key + std::string(key.size() < 22 ? 22 - key.size() : 1, ' ') + entry.second +
+            "\n";
+  text += "A config file holds the same keys as \"key = value\" lines; flags override it.\n";
+  return text;
+}
+
+std::optional<std::string> ParseConfig(int argc, const char* const* argv, Config& config,
+                                       bool& help) {
+  help = false;
+  std::vector<std::pair<std::string, std::string>> flags;
+  std::string configFile;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return Usage();
+    }
+    if (arg.rfind("--", 0) != 0) return "unexpected argument " + arg;
+    arg = arg.substr(2);
+    std::string value;
+    if (const auto equals = arg.find('='); equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      return "--" + arg + " needs a value";
+    }
+    if (arg == "config")
+      configFile = value;
+    else
+      flags.emplace_back(arg, value);
+  }
+  if (!configFile.empty())
+    if (auto error = ReadFile(configFile, config)) return error;
+  for (const auto& [key, value] : flags)
+    if (auto error = ApplySetting(config, key, value)) return error;
+  if (config.roomNameMin > config.roomNameMax)
+    return std::string("room-name-min exceeds room-name-max");
+  return std::nullopt;
+}
+
+}  // namespace tarn::server

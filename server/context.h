@@ -1,0 +1,49 @@
+// What every connection of the server shares: settings, rooms, presence, claims, and the list
+// of live connections that shutdown walks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "claims.h"
+#include "config.h"
+#include "peer.h"
+#include "presence.h"
+#include "rooms.h"
+
+namespace tarn::server {
+
+class SessionRegistry {
+ public:
+  uint64_t NextId() { return nextId_.fetch_add(1, std::memory_order_relaxed); }
+  void Add(uint64_t id, std::weak_ptr<Peer> peer);
+  void Remove(uint64_t id);
+  std::size_t Count() const;
+  void CloseAll(net::protocol::ErrorCode code);
+
+ private:
+  std::atomic<uint64_t> nextId_{1};
+  mutable std::mutex mutex_;
+  std::unordered_map<uint64_t, std::weak_ptr<Peer>> peers_;
+};
+
+struct ServerContext {
+  explicit ServerContext(const Config& settings)
+      : config(settings),
+        rooms(settings.roomNameMin, settings.roomNameMax),
+        presence(settings.channelSubscriberLimit),
+        claims(settings.dataDir + "/claims.sqlite") {}
+
+  const Config& config;
+  RoomDirectory rooms;
+  Presence presence;
+  ClaimStore claims;
+  SessionRegistry sessions;
+  std::atomic<bool> stopping{false};
+};
+
+}  // namespace tarn::server

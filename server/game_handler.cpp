@@ -1,0 +1,148 @@
+// The /game path: the hello with the application version, the lobby, and room requests handed
+// to the room directory with this connection's seat.
+#include <variant>
+
+#include "handler.h"
+#include "log.h"
+#include "metrics.h"
+
+namespace tarn::server {
+namespace {
+
+namespace protocol = net::protocol;
+using protocol::ErrorCode;
+
+class GameHandler final : public Handler {
+ public:
+  GameHandler(ServerContext& context, std::weak_ptr<Peer> self)
+      : context_(context), self_(std::move(self)) {}
+
+  void OnFrame(std::string_view frame, Clock::time_point readAt) override {
+    auto peer = self_.lock();
+    if (!peer) return;
+    auto decoded = protocol::Decode<protocol::GameRequest>(frame);
+    if (!decoded.message) {
+      Refuse(*peer, decoded.error, decoded.detail);
+      if (!greeted_) peer->Close(ErrorCode::HelloFirst);
+      return;
+    }
+    if (!greeted_ && !std::holds_alternative<protocol::GameHello>(*decoded.message)) {
+      Refuse(*peer, ErrorCode::HelloFirst);
+      peer->Close(ErrorCode::HelloFirst);
+      return;
+    }
+    std::visit([&](auto& message) { Handle(peer, message, readAt); }, *decoded.message);
+  }
+
+  void OnClosed() override {
+    context_.rooms.Leave(seat_);
+    seat_ = {};
+  }
+
+  bool Greeted() const override { return greeted_; }
+
+ private:
+  using PeerPtr = std::shared_ptr<Peer>;
+
+  int Online() const { return int(ServerMetrics().Connections(Path::Game)); }
+
+  void Handle(const PeerPtr& peer, const protocol::GameHello& m, Clock::time_point) {
+    if (greeted_) return Refuse(*peer, ErrorCode::BadMessage, "hello twice");
+    if (m.revision != protocol::kProtocolRevision) {
+      Refuse(*peer, ErrorCode::RevisionMismatch);
+      return peer->Close(ErrorCode::RevisionMismatch);
+    }
+    greeted_ = true;
+    version_ = m.appVersion;
+    Log(LogLevel::Debug, "game.hello")("conn", peer->Id())("version", version_);
+    peer->Send(MakeFrame(protocol::GameWelcome{Online()}));
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::JoinLobby&, Clock::time_point) {
+    peer->Send(MakeFrame(protocol::LobbyJoined{Online()}));
+  }
+
+  void Handle(const PeerPtr&, const protocol::SetProps& m, Clock::time_point) {
+    props_ = m.props;
+    if (seat_) context_.rooms.SetProps(seat_, props_);
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::JoinRandom&, Clock::time_point) {
+    Joined(peer, protocol::JoinOp::Random,
+           [&] { return context_.rooms.JoinRandom(version_, peer, props_, seat_); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::CreateRoom& m, Clock::time_point) {
+    Joined(peer, protocol::JoinOp::Create,
+           [&] { return context_.rooms.Create(version_, m, peer, props_, seat_); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::JoinRoom& m, Clock::time_point) {
+    Joined(peer, protocol::JoinOp::Room,
+           [&] { return context_.rooms.Join(version_, m.name, peer, props_, seat_); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::LeaveRoom&, Clock::time_point) {
+    if (!seat_) return Refuse(*peer, ErrorCode::NotInRoom);
+    context_.rooms.Leave(seat_);
+    seat_ = {};
+    peer->Send(MakeFrame(protocol::LeftRoom{}));
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::SetRoom& m, Clock::time_point) {
+    InRoom(peer, [&] { return context_.rooms.Configure(seat_, m); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::SetHost& m, Clock::time_point) {
+    InRoom(peer, [&] { return context_.rooms.SetHost(seat_, m.actor); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::Instantiate& m, Clock::time_point) {
+    InRoom(peer, [&] { return context_.rooms.Instantiate(seat_, m); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::Rpc& m, Clock::time_point readAt) {
+    InRoom(peer, [&] { return context_.rooms.Relay(seat_, m, readAt); });
+  }
+
+  void Handle(const PeerPtr& peer, const protocol::Ping& m, Clock::time_point) {
+    peer->Send(MakeFrame(protocol::Pong{m.n, Online()}));
+  }
+
+  template <class Join>
+  void Joined(const PeerPtr& peer, protocol::JoinOp op, Join join) {
+    std::optional<ErrorCode> error = seat_ ? ErrorCode::InRoom : join();
+    if (error) {
+      ServerMetrics().ErrorSent(*error);
+      return peer->Send(MakeFrame(protocol::JoinFailed{op, *error}));
+    }
+    Log(LogLevel::Debug, "room.join")("conn", peer->Id())("actor", seat_.actor);
+  }
+
+  template <class Request>
+  void InRoom(const PeerPtr& peer, Request request) {
+    if (!seat_) return Refuse(*peer, ErrorCode::NotInRoom);
+    if (auto error = request()) Refuse(*peer, *error);
+  }
+
+  ServerContext& context_;
+  std::weak_ptr<Peer> self_;
+  bool greeted_ = false;
+  std::string version_;
+  protocol::Json props_ = protocol::Json::object();
+  Seat seat_;
+};
+
+}  // namespace
+
+void Refuse(Peer& peer, net::protocol::ErrorCode code, std::string detail) {
+  ServerMetrics().ErrorSent(code);
+  if (detail.empty()) detail = std::string(net::protocol::CodeText(code));
+  peer.Send(MakeFrame(net::protocol::Error{code, std::move(detail)}));
+}
+
+std::unique_ptr<Handler> MakeGameHandler(ServerContext& context, std::weak_ptr<Peer> self) {
+  return std::make_unique<GameHandler>(context, std::move(self));
+}
+
+}  // namespace tarn::server

@@ -1,0 +1,52 @@
+// Process-wide counters and the relay latency histogram, rendered as Prometheus text.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "runtime/net/protocol/errors.h"
+
+namespace tarn::server {
+
+enum class Path { Game, Chat };
+
+// Why a connection or a frame was dropped by the server.
+enum class Drop { RateLimited, SlowConsumer, TooLarge, HandshakeTimeout, IdleTimeout, Busy, Count };
+
+class Metrics {
+ public:
+  void ConnectionOpened(Path path);
+  void ConnectionClosed(Path path);
+  void RoomOpened() { rooms_.fetch_add(1, std::memory_order_relaxed); }
+  void RoomClosed() { rooms_.fetch_sub(1, std::memory_order_relaxed); }
+  void MessageIn() { messagesIn_.fetch_add(1, std::memory_order_relaxed); }
+  void MessageOut() { messagesOut_.fetch_add(1, std::memory_order_relaxed); }
+  void Dropped(Drop reason);
+  void ErrorSent(net::protocol::ErrorCode code);
+  // Time from reading a remote call to finishing its write to one recipient.
+  void ObserveRelay(std::chrono::nanoseconds latency);
+
+  int64_t Connections(Path path) const;
+  int64_t Rooms() const { return rooms_.load(std::memory_order_relaxed); }
+  std::string Render() const;
+
+ private:
+  static constexpr std::array<double, 12> kBounds = {
+      0.00005, 0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25};
+  std::array<std::atomic<int64_t>, 2> connections_{};
+  std::atomic<int64_t> connectionsTotal_{0};
+  std::atomic<int64_t> rooms_{0};
+  std::atomic<int64_t> messagesIn_{0};
+  std::atomic<int64_t> messagesOut_{0};
+  std::array<std::atomic<int64_t>, size_t(Drop::Count)> drops_{};
+  std::array<std::atomic<int64_t>, 32> errors_{};
+  std::array<std::atomic<int64_t>, kBounds.size() + 1> buckets_{};
+  std::atomic<int64_t> latencySumNs_{0};
+};
+
+Metrics& ServerMetrics();
+
+}  // namespace tarn::server

@@ -1,0 +1,32 @@
+// One client connection as the room and presence code sees it: something to send frames to.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/net/protocol/codec.h"
+
+namespace tarn::server {
+
+using Frame = std::shared_ptr<const std::string>;
+using Clock = std::chrono::steady_clock;
+
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  // Queues a frame; safe from any thread, and frames queued from one thread keep their order.
+  // A relayed call passes the time it was read, for the latency histogram.
+  virtual void Send(Frame frame, Clock::time_point relayStart = {}) = 0;
+  // Sends bye with the code, then closes; safe from any thread.
+  virtual void Close(net::protocol::ErrorCode code) = 0;
+  virtual uint64_t Id() const = 0;
+};
+
+template <class Message>
+Frame MakeFrame(const Message& message) {
+  return std::make_shared<const std::string>(net::protocol::Encode(message));
+}
+
+}  // namespace tarn::server

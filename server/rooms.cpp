@@ -1,0 +1,259 @@
+#include "rooms.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "metrics.h"
+
+namespace tarn::server {
+
+namespace protocol = net::protocol;
+using protocol::ErrorCode;
+
+struct Member {
+  int actor = 0;
+  std::shared_ptr<Peer> peer;
+  protocol::Json props;
+};
+
+class Room {
+ public:
+  Room(std::string appVersion, const protocol::CreateRoom& request, int players, uint64_t order)
+      : version(std::move(appVersion)),
+        name(request.name),
+        visible(request.visible),
+        open(request.open),
+        maxPlayers(players),
+        sequence(order) {}
+
+  Member* Find(int actor) {
+    auto it = std::find_if(members.begin(), members.end(),
+                           [actor](const Member& m) { return m.actor == actor; });
+    return it == members.end() ? nullptr : &*it;
+  }
+
+  void SendAll(const Frame& frame) const {
+    for (const Member& m : members) m.peer->Send(frame);
+  }
+  void SendOthers(int actor, const Frame& frame) const {
+    for (const Member& m : members)
+      if (m.actor != actor) m.peer->Send(frame);
+  }
+
+  const std::string version;
+  const std::string name;
+  std::mutex mutex;
+  bool visible;
+  bool open;
+  const int maxPlayers;
+  const uint64_t sequence;
+  int nextActor = 1;
+  int host = 0;
+  bool gone = false;            // removed from the directory; a late request finds no seat here
+  std::vector<Member> members;  // in join order
+  std::vector<protocol::ObjectInfo> objects;  // in creation order
+};
+
+std::string RoomDirectory::Key(const std::string& version, const std::string& name) {
+  return version + '\n' + name;
+}
+
+bool RoomDirectory::ValidName(std::string_view name) const {
+  int value = 0;
+  const char* end = name.data() + name.size();
+  auto [ptr, ec] = std::from_chars(name.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < nameMin_ || value > nameMax_) return false;
+  return name == std::to_string(value);  // no sign, no leading zeros
+}
+
+std::size_t RoomDirectory::Count() const {
+  std::lock_guard lock(mutex_);
+  return rooms_.size();
+}
+
+void RoomDirectory::Clear() {
+  std::lock_guard lock(mutex_);
+  for (auto& [key, room] : rooms_) {
+    std::lock_guard roomLock(room->mutex);
+    room->members.clear();
+    room->gone = true;
+    ServerMetrics().RoomClosed();
+  }
+  rooms_.clear();
+  open_.clear();
+}
+
+void RoomDirectory::Index(Room& room) {
+  auto& list = open_[room.version];
+  const bool joinable = !room.gone && room.visible && room.open && !room.members.empty() &&
+                        int(room.members.size()) < room.maxPlayers;
+  if (joinable)
+    list.emplace(room.sequence, rooms_.at(Key(room.version, room.name)));
+  else
+    list.erase(room.sequence);
+  if (list.empty()) open_.erase(room.version);
+}
+
+void RoomDirectory::Forget(Room& room) {
+  room.gone = true;
+  Index(room);
+  rooms_.erase(Key(room.version, room.name));
+  ServerMetrics().RoomClosed();
+}
+
+void RoomDirectory::Enter(Room& room, std::shared_ptr<Peer> peer, const Json& props, bool created,
+                          Seat& seat, const std::shared_ptr<Room>& handle) {
+  const int actor = room.nextActor++;
+  if (room.host == 0) room.host = actor;
+  room.members.push_back(Member{actor, std::move(peer), props});
+
+  protocol::Joined joined;
+  joined.room = protocol::RoomState{room.name, room.visible, room.open, room.maxPlayers};
+  joined.created = created;
+  joined.actor = actor;
+  joined.host = room.host;
+  for (const Member& m : room.members) joined.players.push_back({m.actor, m.props});
+  joined.objects = room.objects;
+  room.members.back().peer->Send(MakeFrame(joined));
+  room.SendOthers(actor, MakeFrame(protocol::PlayerEntered{{actor, props}}));
+
+  seat.room = handle;
+  seat.actor = actor;
+  Index(room);
+}
+
+std::optional<ErrorCode> RoomDirectory::Create(const std::string& version,
+                                               const protocol::CreateRoom& req,
+                                               std::shared_ptr<Peer> peer, const Json& props,
+                                               Seat& seat) {
+  if (!ValidName(req.name)) return ErrorCode::BadName;
+  std::lock_guard lock(mutex_);
+  const std::string key = Key(version, req.name);
+  if (rooms_.contains(key)) return ErrorCode::NameTaken;
+  auto room = std::make_shared<Room>(
+      version, req, std::clamp(req.maxPlayers, 1, protocol::kMaxRoomPlayers), nextSequence_++);
+  rooms_.emplace(key, room);
+  ServerMetrics().RoomOpened();
+  std::lock_guard roomLock(room->mutex);
+  Enter(*room, std::move(peer), props, true, seat, room);
+  return std::nullopt;
+}
+
+std::optional<ErrorCode> RoomDirectory::Join(const std::string& version, const std::string& name,
+                                             std::shared_ptr<Peer> peer, const Json& props,
+                                             Seat& seat) {
+  if (!ValidName(name)) return ErrorCode::BadName;
+  std::lock_guard lock(mutex_);
+  auto it = rooms_.find(Key(version, name));
+  if (it == rooms_.end()) return ErrorCode::NotFound;
+  const std::shared_ptr<Room> room = it->second;
+  std::lock_guard roomLock(room->mutex);
+  if (!room->open) return ErrorCode::Closed;
+  if (int(room->members.size()) >= room->maxPlayers || room->nextActor > protocol::kMaxActor)
+    return ErrorCode::Full;
+  Enter(*room, std::move(peer), props, false, seat, room);
+  return std::nullopt;
+}
+
+std::optional<ErrorCode> RoomDirectory::JoinRandom(const std::string& version,
+                                                   std::shared_ptr<Peer> peer, const Json& props,
+                                                   Seat& seat) {
+  std::lock_guard lock(mutex_);
+  auto list = open_.find(version);
+  if (list == open_.end() || list->second.empty()) return ErrorCode::NoMatch;
+  const std::shared_ptr<Room> room = list->second.begin()->second;
+  std::lock_guard roomLock(room->mutex);
+  if (room->nextActor > protocol::kMaxActor) {
+    room->open = false;
+    Index(*room);
+    return ErrorCode::NoMatch;
+  }
+  Enter(*room, std::move(peer), props, false, seat, room);
+  return std::nullopt;
+}
+
+void RoomDirectory::Leave(const Seat& seat) {
+  if (!seat) return;
+  std::lock_guard lock(mutex_);
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  auto it = std::find_if(room.members.begin(), room.members.end(),
+                         [&](const Member& m) { return m.actor == seat.actor; });
+  if (it == room.members.end()) return;
+  room.members.erase(it);
+  std::erase_if(room.objects, [&](const protocol::ObjectInfo& o) { return o.owner == seat.actor; });
+  if (room.members.empty()) {
+    room.host = 0;
+    Forget(room);
+    return;
+  }
+  const bool hostLeft = room.host == seat.actor;
+  if (hostLeft) room.host = room.members.front().actor;  // lowest actor: members are in join order
+  room.SendAll(MakeFrame(protocol::PlayerLeft{seat.actor, room.host}));
+  if (hostLeft) room.SendAll(MakeFrame(protocol::HostChanged{room.host}));
+  Index(room);
+}
+
+std::optional<ErrorCode> RoomDirectory::Configure(const Seat& seat, const protocol::SetRoom& req) {
+  std::lock_guard lock(mutex_);
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  if (room.host != seat.actor) return ErrorCode::NotHost;
+  if (req.visible) room.visible = *req.visible;
+  if (req.open) room.open = *req.open;
+  room.SendAll(MakeFrame(protocol::RoomChanged{room.visible, room.open}));
+  Index(room);
+  return std::nullopt;
+}
+
+std::optional<ErrorCode> RoomDirectory::SetHost(const Seat& seat, int actor) {
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  if (room.host != seat.actor) return ErrorCode::NotHost;
+  if (!room.Find(actor)) return ErrorCode::BadActor;
+  room.host = actor;
+  room.SendAll(MakeFrame(protocol::HostChanged{actor}));
+  return std::nullopt;
+}
+
+void RoomDirectory::SetProps(const Seat& seat, const Json& props) {
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  Member* member = room.Find(seat.actor);
+  if (!member) return;
+  member->props = props;
+  room.SendOthers(seat.actor, MakeFrame(protocol::PropsChanged{seat.actor, props}));
+}
+
+std::optional<ErrorCode> RoomDirectory::Instantiate(const Seat& seat,
+                                                    const protocol::Instantiate& req) {
+  if (req.view / protocol::kViewsPerActor != seat.actor) return ErrorCode::BadView;
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  if (!room.Find(seat.actor)) return ErrorCode::NotInRoom;
+  const bool used = std::any_of(room.objects.begin(), room.objects.end(),
+                                [&](const protocol::ObjectInfo& o) { return o.view == req.view; });
+  if (used) return ErrorCode::BadView;
+  protocol::ObjectInfo object{req.view, seat.actor, req.templateName};
+  room.objects.push_back(object);
+  room.SendOthers(seat.actor, MakeFrame(protocol::ObjectCreated{object}));
+  return std::nullopt;
+}
+
+std::optional<ErrorCode> RoomDirectory::Relay(const Seat& seat, const protocol::Rpc& req,
+                                              Clock::time_point readAt) {
+  // Encoded before the lock; queued under it, so a call never reaches a player who has left
+  // the room or arrives ahead of the events queued before it.
+  const Frame frame = MakeFrame(protocol::RpcCall{req.view, req.method, seat.actor, req.args});
+  Room& room = *seat.room;
+  std::lock_guard roomLock(room.mutex);
+  if (!room.Find(seat.actor)) return ErrorCode::NotInRoom;
+  const bool known = std::any_of(room.objects.begin(), room.objects.end(),
+                                 [&](const protocol::ObjectInfo& o) { return o.view == req.view; });
+  if (!known) return ErrorCode::BadView;
+  for (const Member& m : room.members)
+    if (m.actor != seat.actor) m.peer->Send(frame, readAt);
+  return std::nullopt;
+}
+
+}  // namespace tarn::server

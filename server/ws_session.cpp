@@ -1,0 +1,245 @@
+#include "ws_session.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+
+#include "handler.h"
+#include "log.h"
+#include "rate_limiter.h"
+
+namespace tarn::server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using net::protocol::ErrorCode;
+
+websocket::close_code CloseCodeFor(ErrorCode code) {
+  return code == ErrorCode::Shutdown ? websocket::close_code::going_away
+                                     : websocket::close_code::policy_error;
+}
+
+class WsSession final : public Peer, public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(beast::tcp_stream stream, Path path, ServerContext& context, uint64_t id,
+            Clock::time_point acceptedAt)
+      : ws_(std::move(stream)),
+        path_(path),
+        context_(context),
+        id_(id),
+        acceptedAt_(acceptedAt),
+        helloTimer_(ws_.get_executor()),
+        closeTimer_(ws_.get_executor()),
+        limiter_(context.config.ratePerSecond, context.config.rateBurst) {}
+
+  ~WsSession() override { Finish(); }
+
+  void Run(beast::http::request<beast::http::empty_body> request) {
+    handler_ = path_ == Path::Game ? MakeGameHandler(context_, weak_from_this())
+                                   : MakeChatHandler(context_, weak_from_this());
+    context_.sessions.Add(id_, weak_from_this());
+    ServerMetrics().ConnectionOpened(path_);
+    registered_ = true;
+
+    const auto helloDeadline =
+        acceptedAt_ + std::chrono::milliseconds(context_.config.handshakeTimeoutMs);
+    websocket::stream_base::timeout timeout;
+    timeout.handshake_timeout =
+        std::max<Clock::duration>(helloDeadline - Clock::now(), std::chrono::milliseconds(1));
+    timeout.idle_timeout = std::chrono::milliseconds(context_.config.idleTimeoutMs);
+    timeout.keep_alive_pings = true;
+    ws_.set_option(timeout);
+    ws_.read_message_max(context_.config.maxMessageBytes);
+    ws_.text(true);
+
+    helloTimer_.expires_at(helloDeadline);
+    helloTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->OnHelloDeadline();
+    });
+    ws_.async_accept(request,
+                     [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+  }
+
+  void Send(Frame frame, Clock::time_point relayStart) override {
+    asio::post(ws_.get_executor(),
+               [self = shared_from_this(), frame = std::move(frame), relayStart]() mutable {
+                 self->Queue(std::move(frame), relayStart, false);
+               });
+  }
+
+  void Close(ErrorCode code) override {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), code] { self->DoClose(code); });
+  }
+
+  uint64_t Id() const override { return id_; }
+
+ private:
+  struct Pending {
+    Frame frame;
+    Clock::time_point relayStart;
+  };
+
+  void OnAccept(beast::error_code ec) {
+    if (ec) return Fail(ec, "accept");
+    accepted_ = true;
+    Log(LogLevel::Debug, "session.open")("conn", id_)("path",
+                                                      path_ == Path::Game ? "game" : "chat");
+    DoRead();
+  }
+
+  void OnHelloDeadline() {
+    if (closed_ || (handler_ && handler_->Greeted())) return;
+    ServerMetrics().Dropped(Drop::HandshakeTimeout);
+    if (accepted_)
+      DoClose(ErrorCode::HandshakeTimeout);
+    else
+      HardClose();
+  }
+
+  void DoRead() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      self->OnRead(ec);
+    });
+  }
+
+  void OnRead(beast::error_code ec) {
+    if (ec) return Fail(ec, "read");
+    const auto now = Clock::now();
+    ServerMetrics().MessageIn();
+    if (!closing_) {
+      if (!limiter_.Allow(now)) {
+        ServerMetrics().Dropped(Drop::RateLimited);
+        Refuse(*this, ErrorCode::RateLimited);
+        DoClose(ErrorCode::RateLimited);
+      } else if (!ws_.got_text()) {
+        Refuse(*this, ErrorCode::BadJson, "binary frames are not read");
+      } else {
+        const auto data = buffer_.cdata();
+        handler_->OnFrame(std::string_view(static_cast<const char*>(data.data()), data.size()),
+                          now);
+      }
+    }
+    buffer_.consume(buffer_.size());
+    DoRead();
+  }
+
+  // Runs on the strand. The bye is forced in past the queue limit.
+  void Queue(Frame frame, Clock::time_point relayStart, bool force) {
+    if (closed_ || (closing_ && !force)) return;
+    if (queue_.size() >= context_.config.writeQueueLimit && !force) {
+      ServerMetrics().Dropped(Drop::SlowConsumer);
+      Log(LogLevel::Warn, "session.slow_consumer")("conn", id_)("queued", uint64_t(queue_.size()));
+      return HardClose();
+    }
+    queue_.push_back(Pending{std::move(frame), relayStart});
+    if (queue_.size() == 1 && !writing_) DoWrite();
+  }
+
+  void DoWrite() {
+    writing_ = true;
+    ws_.async_write(
+        asio::buffer(*queue_.front().frame),
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
+  }
+
+  void OnWrite(beast::error_code ec) {
+    writing_ = false;
+    if (ec) return Fail(ec, "write");
+    ServerMetrics().MessageOut();
+    if (queue_.front().relayStart != Clock::time_point{})
+      ServerMetrics().ObserveRelay(Clock::now() - queue_.front().relayStart);
+    queue_.pop_front();
+    if (!queue_.empty()) return DoWrite();
+    if (closing_) DoCloseFrame();
+  }
+
+  // Says bye, lets the queue drain, then sends the close frame; a peer that does not finish
+  // the close in time is cut off.
+  void DoClose(ErrorCode code) {
+    if (closing_ || closed_) return;
+    closing_ = true;
+    closeCode_ = code;
+    Log(LogLevel::Info, "session.close")("conn", id_)("code", net::protocol::CodeName(code));
+    closeTimer_.expires_after(std::chrono::milliseconds(1000));
+    closeTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->HardClose();
+    });
+    if (!accepted_) return HardClose();
+    Queue(MakeFrame(net::protocol::Bye{code}), {}, true);
+  }
+
+  void DoCloseFrame() {
+    if (closeSent_) return;
+    closeSent_ = true;
+    ws_.async_close(CloseCodeFor(closeCode_), [self = shared_from_this()](beast::error_code) {});
+  }
+
+  void HardClose() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).close();
+  }
+
+  void Fail(beast::error_code ec, const char* what) {
+    if (ec == beast::error::timeout) {
+      ServerMetrics().Dropped(Drop::IdleTimeout);
+      Log(LogLevel::Info, "session.timeout")("conn", id_)("during", what);
+    } else if (ec == websocket::error::message_too_big) {
+      ServerMetrics().Dropped(Drop::TooLarge);
+      Log(LogLevel::Info, "session.too_large")("conn", id_);
+    } else if (ec != asio::error::operation_aborted && ec != websocket::error::closed &&
+               ec != asio::error::eof) {
+      Log(LogLevel::Debug, "session.error")("conn", id_)("during", what)("error", ec.message());
+    }
+    Finish();
+  }
+
+  // The connection is over: leave rooms and presence once, stop the timers.
+  void Finish() {
+    if (closed_) return;
+    closed_ = true;
+    queue_.clear();
+    helloTimer_.cancel();
+    closeTimer_.cancel();
+    if (handler_) handler_->OnClosed();
+    if (registered_) {
+      context_.sessions.Remove(id_);
+      ServerMetrics().ConnectionClosed(path_);
+    }
+    if (beast::get_lowest_layer(ws_).socket().is_open()) beast::get_lowest_layer(ws_).close();
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  const Path path_;
+  ServerContext& context_;
+  const uint64_t id_;
+  const Clock::time_point acceptedAt_;
+  asio::steady_timer helloTimer_;
+  asio::steady_timer closeTimer_;
+  beast::flat_buffer buffer_;
+  std::deque<Pending> queue_;
+  std::unique_ptr<Handler> handler_;
+  RateLimiter limiter_;
+  ErrorCode closeCode_ = ErrorCode::Invalid;
+  bool registered_ = false;
+  bool accepted_ = false;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool closeSent_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void StartWebSocket(beast::tcp_stream stream, beast::http::request<beast::http::empty_body> request,
+                    Path path, ServerContext& context, Clock::time_point acceptedAt) {
+  const uint64_t id = context.sessions.NextId();
+  std::make_shared<WsSession>(std::move(stream), path, context, id, acceptedAt)
+      ->Run(std::move(request));
+}
+
+}  // namespace tarn::server
