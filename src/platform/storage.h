@@ -7,9 +7,14 @@
 
 namespace tarn {
 
+enum class StoredType { None, Int, Float, String };
+
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
+
+  // The type of the value a key holds (None when it holds nothing).
+  virtual StoredType TypeOf(std::string_view key) const = 0;
 
   // A missing key (or one holding another type) reads as 0, 0.0 or "".
   virtual int32_t GetInt(std::string_view key) const = 0;

@@ -24,6 +24,18 @@ void WarnOnce(bool& warned, const char* what) {
 // Keeps values for this process only: the stand-in until a runtime installs the real store.
 class MemoryStore final : public KeyValueStore {
  public:
+  StoredType TypeOf(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    if (it == values_.end()) return StoredType::None;
+    return std::visit(
+        [](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int32_t>) return StoredType::Int;
+          if constexpr (std::is_same_v<T, float>) return StoredType::Float;
+          return StoredType::String;
+        },
+        it->second);
+  }
   int32_t GetInt(std::string_view key) const override { return Get<int32_t>(key); }
   float GetFloat(std::string_view key) const override { return Get<float>(key); }
   std::string GetString(std::string_view key) const override { return Get<std::string>(key); }

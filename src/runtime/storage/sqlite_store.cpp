@@ -123,6 +123,21 @@ std::string SqliteStore::GetString(std::string_view key) const {
               : std::string();
 }
 
+StoredType SqliteStore::TypeOf(std::string_view key) const {
+  if (!impl_->select) return StoredType::None;
+  InUse use(impl_->select.get());
+  BindText(impl_->select.get(), 1, key);
+  if (sqlite3_step(impl_->select.get()) != SQLITE_ROW) return StoredType::None;
+  switch (sqlite3_column_type(impl_->select.get(), 0)) {
+    case SQLITE_INTEGER:
+      return StoredType::Int;
+    case SQLITE_FLOAT:
+      return StoredType::Float;
+    default:
+      return StoredType::String;
+  }
+}
+
 void SqliteStore::SetInt(std::string_view key, int32_t value) {
   impl_->Write(key, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 2, value); });
 }

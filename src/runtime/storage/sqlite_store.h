@@ -23,6 +23,7 @@ class SqliteStore final : public KeyValueStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
+  StoredType TypeOf(std::string_view key) const override;
   int32_t GetInt(std::string_view key) const override;
   float GetFloat(std::string_view key) const override;
   std::string GetString(std::string_view key) const override;

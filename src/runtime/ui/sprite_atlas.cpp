@@ -1,7 +1,6 @@
 #include "runtime/ui/sprite_atlas.h"
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/storage.h"
 #include "runtime/engine/engine.h"
@@ -9,12 +8,24 @@
 namespace tarn::ui {
 namespace {
 
-bool ReadLength(std::string_view tag, const char* attribute, float& out) {
-  const std::regex pattern(std::string("\\s") + attribute + "\\s*=\\s*[\"']\\s*([0-9.]+)\\s*(px)?\\s*[\"']");
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_search(tag.begin(), tag.end(), match, pattern)) return false;
-  out = std::strtof(match[1].str().c_str(), nullptr);
-  return out > 0;
+// The number of attribute="123" or attribute="123px" inside an element's tag.
+bool ReadLength(std::string_view tag, std::string_view attribute, float& out) {
+  for (size_t at = tag.find(attribute); at != std::string_view::npos;
+       at = tag.find(attribute, at + 1)) {
+    const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
+                                      tag[at - 1] == '\t' || tag[at - 1] == '\r');
+    size_t i = at + attribute.size();
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (!wordStart || i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const std::string number(tag.substr(i + 1, tag.find(tag[i], i + 1) - i - 1));
+    char* end = nullptr;
+    out = std::strtof(number.c_str(), &end);
+    return end != number.c_str() && (*end == '\0' || std::string_view(end) == "px") && out > 0;
+  }
+  return false;
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ void UITweener::ResetToBeginning() {
   Sample(factor_);
 }
 
-void UITweener::Sample(float factor) { OnUpdate(Evaluate(method, factor)); }
+void UITweener::Sample(float factor) {
+  OnUpdate(Evaluate(method, factor));
+}
 
 void UITweener::LateUpdate() {
   const float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
@@ -127,7 +129,9 @@ TweenPosition* TweenPosition::Begin(GameObject* object, float duration, Vector3 
   tween->Restart(duration);
   return tween;
 }
-void TweenPosition::OnUpdate(float f) { transform().localPosition = Vector3::Lerp(from, to, f); }
+void TweenPosition::OnUpdate(float f) {
+  transform().localPosition = Vector3::Lerp(from, to, f);
+}
 
 TweenScale* TweenScale::Begin(GameObject* object, float duration, Vector3 scale) {
   auto* tween = Reuse<TweenScale>(object);
@@ -136,7 +140,9 @@ TweenScale* TweenScale::Begin(GameObject* object, float duration, Vector3 scale)
   tween->Restart(duration);
   return tween;
 }
-void TweenScale::OnUpdate(float f) { transform().localScale = Vector3::Lerp(from, to, f); }
+void TweenScale::OnUpdate(float f) {
+  transform().localScale = Vector3::Lerp(from, to, f);
+}
 
 TweenColor* TweenColor::Begin(GameObject* object, float duration, Color color) {
   auto* tween = Reuse<TweenColor>(object);
@@ -169,8 +175,7 @@ void TweenAlpha::OnUpdate(float f) {
   for (UIWidget* w : WidgetsOn(gameObject())) w->color.a = a;
 }
 
-TweenLabelCounter* TweenLabelCounter::Begin(GameObject* object, float duration, int from,
-                                            int to) {
+TweenLabelCounter* TweenLabelCounter::Begin(GameObject* object, float duration, int from, int to) {
   auto* tween = Reuse<TweenLabelCounter>(object);
   tween->from = from;
   tween->to = to;

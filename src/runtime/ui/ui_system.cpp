@@ -15,7 +15,9 @@ constexpr float kDragThreshold = 12;  // canvas units a press may move and still
 
 struct Rect {
   Vector2 min, max;
-  bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool Contains(Vector2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
   Rect Intersect(const Rect& o) const {
     return {{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
             {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
@@ -42,8 +44,8 @@ Layer Enter(const GameObject& o, Layer layer) {
     const Vector3 at = o.WorldPosition(), scale = o.WorldScale();
     const Vector2 center{at.x + (panel->clipCenter.x + panel->clipOffset.x) * scale.x,
                          at.y + (panel->clipCenter.y + panel->clipOffset.y) * scale.y};
-    const Rect clip = CenteredRect(center, {panel->clipSize.x * std::fabs(scale.x),
-                                            panel->clipSize.y * std::fabs(scale.y)});
+    const Rect clip = CenteredRect(
+        center, {panel->clipSize.x * std::fabs(scale.x), panel->clipSize.y * std::fabs(scale.y)});
     layer.clip = layer.clipped ? layer.clip.Intersect(clip) : clip;
     layer.clipped = true;
   }
@@ -80,7 +82,9 @@ int TapDepth(const GameObject& o) {
   return depth == std::numeric_limits<int>::min() ? 0 : depth;
 }
 
-Vector2 Canvas(Vector3 v) { return {v.x, v.y}; }
+Vector2 Canvas(Vector3 v) {
+  return {v.x, v.y};
+}
 
 // Canvas units of text are a rough guide for laying out alerts without font metrics.
 int EstimateLines(const std::string& text, float fontSize, float width) {
@@ -130,7 +134,8 @@ void WidgetBounds(const GameObject* root, Vector2& min, Vector2& max) {
         include({at.x + line->end.x * s.x, at.y + line->end.y * s.y});
         continue;
       }
-      const Rect r = CenteredRect(Canvas(at), {w->width * std::fabs(s.x), w->height * std::fabs(s.y)});
+      const Rect r =
+          CenteredRect(Canvas(at), {w->width * std::fabs(s.x), w->height * std::fabs(s.y)});
       include(r.min);
       include(r.max);
     }
@@ -197,7 +202,8 @@ void UiSystem::PointerDown(Vector2 p) {
   if (dragged_) return;
   // A press on the scroll view's empty space, inside its window, drags it too.
   WalkScene([&](const GameObject& o, const Layer& layer) {
-    if (auto* view = o.GetComponent<UIScrollView>(); view && layer.clipped && layer.clip.Contains(p))
+    if (auto* view = o.GetComponent<UIScrollView>();
+        view && layer.clipped && layer.clip.Contains(p))
       dragged_ = view;
   });
 }
@@ -265,9 +271,9 @@ AlertLayout UiSystem::LayoutTopAlert() const {
   const float inner = kAlertWidth - 80;
   const float titleHeight = alert->title.empty() ? 0 : kAlertTitleSize * 1.6f;
   layout.messageHeight =
-      alert->message.empty() ? 0
-                             : EstimateLines(alert->message, kAlertMessageSize, inner) *
-                                   kAlertMessageSize * 1.3f;
+      alert->message.empty()
+          ? 0
+          : EstimateLines(alert->message, kAlertMessageSize, inner) * kAlertMessageSize * 1.3f;
   const float height = 48 + titleHeight + layout.messageHeight + 40 + kAlertButtonSize.y + 40;
   layout.panelSize = {kAlertWidth, height};
   layout.panelCenter = {0, 0};
@@ -371,15 +377,14 @@ std::vector<DrawItem> UiSystem::CollectDrawList() const {
     rect(layout.panelCenter, layout.panelSize, kAlertPanel, 28);
     const float inner = layout.panelSize.x - 80;
     if (!alert->title.empty())
-      text({0, layout.titleY}, {inner, kAlertTitleSize * 1.6f}, alert->title, kAlertTitleSize,
-           true, kAlertText);
+      text({0, layout.titleY}, {inner, kAlertTitleSize * 1.6f}, alert->title, kAlertTitleSize, true,
+           kAlertText);
     if (!alert->message.empty())
-      text({0, layout.messageY}, {inner, layout.messageHeight}, alert->message,
-           kAlertMessageSize, false, kAlertText);
+      text({0, layout.messageY}, {inner, layout.messageHeight}, alert->message, kAlertMessageSize,
+           false, kAlertText);
     for (size_t i = 0; i < layout.buttonCenters.size(); ++i) {
       rect(layout.buttonCenters[i], layout.buttonSize, kAlertButton, 22);
-      text(layout.buttonCenters[i], layout.buttonSize, alert->buttons[i], 32, true,
-           Color::White());
+      text(layout.buttonCenters[i], layout.buttonSize, alert->buttons[i], 32, true, Color::White());
     }
   }
   return items;
@@ -395,6 +400,8 @@ void ShowAlert(std::string title, std::string message, std::vector<std::string> 
       {std::move(title), std::move(message), std::move(buttons), std::move(callback)});
 }
 
-bool IsAlertOpen() { return ui::UiSystem::Shared().TopAlert() != nullptr; }
+bool IsAlertOpen() {
+  return ui::UiSystem::Shared().TopAlert() != nullptr;
+}
 
 }  // namespace tarn

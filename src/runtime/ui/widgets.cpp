@@ -40,7 +40,9 @@ Color UIWidget::FinalColor() const {
   return c;
 }
 
-Vector2 UISprite::NaturalSize() const { return ui::SpriteAtlas::Shared().Lookup(spriteName).size; }
+Vector2 UISprite::NaturalSize() const {
+  return ui::SpriteAtlas::Shared().Lookup(spriteName).size;
+}
 
 void UISprite::MakePixelPerfect() {
   const Vector2 size = NaturalSize();
@@ -55,7 +57,9 @@ void UIButton::Awake() {
   if (const auto* widget = GetComponent<UIWidget>()) area->size = {widget->width, widget->height};
 }
 
-void UIButton::OnTap() { Fire<GameObject*>(onClick, gameObject()); }
+void UIButton::OnTap() {
+  Fire<GameObject*>(onClick, gameObject());
+}
 
 bool UIButton::isEnabled() const {
   const auto* area = GetComponent<BoxCollider>();
@@ -68,7 +72,9 @@ void UIButton::SetIsEnabled(bool takesTaps) {
 
 // --- Input fields -------------------------------------------------------------------------------
 
-bool UIInput::isSelected() const { return ui::UiSystem::Shared().FocusedInput() == this; }
+bool UIInput::isSelected() const {
+  return ui::UiSystem::Shared().FocusedInput() == this;
+}
 
 void UIInput::SetSelected(bool selected) {
   if (selected)
@@ -110,7 +116,9 @@ void UIInput::SetValue(std::string_view text) {
   Fire<>(onChange);
 }
 
-void UIInput::Insert(std::string_view text) { SetValue(value + std::string(text)); }
+void UIInput::Insert(std::string_view text) {
+  SetValue(value + std::string(text));
+}
 
 void UIInput::Backspace() {
   if (value.empty()) return;
@@ -119,7 +127,9 @@ void UIInput::Backspace() {
   SetValue(std::string_view(value).substr(0, cut));
 }
 
-void UIInput::Submit() { Fire<>(onSubmit); }
+void UIInput::Submit() {
+  Fire<>(onSubmit);
+}
 
 void UIInput::ShowText() {
   UILabel* shown = label.get();
@@ -129,7 +139,9 @@ void UIInput::ShowText() {
   shown->color = placeholder ? defaultColor : activeColor;
 }
 
-void UIInput::LateUpdate() { ShowText(); }
+void UIInput::LateUpdate() {
+  ShowText();
+}
 
 void UIInput::OnDisable() {
   if (isSelected()) ui::UiSystem::Shared().Focus(nullptr);
@@ -208,8 +220,12 @@ void UIScrollView::ContentBounds(Vector2& min, Vector2& max) const {
   ui::WidgetBounds(gameObject(), min, max);
 }
 
-void UIScrollView::BeginDrag() { isDragging = true; }
-void UIScrollView::EndDrag() { isDragging = false; }
+void UIScrollView::BeginDrag() {
+  isDragging = true;
+}
+void UIScrollView::EndDrag() {
+  isDragging = false;
+}
 
 void UIScrollView::Drag(Vector2 delta) {
   const GameObject* parent = gameObject()->parent();

@@ -1,0 +1,196 @@
+#include "app/launch.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/storage.h"
+#include "runtime/engine/engine.h"
+#include "runtime/engine/services.h"
+#include "runtime/headless/headless_device.h"
+#include "runtime/headless/recording_audio.h"
+#include "runtime/headless/script_driver.h"
+#if __has_include("runtime/sdl/desktop.h")
+#include "runtime/sdl/desktop.h"
+#define TARN_HAS_DESKTOP 1
+#endif
+#include "runtime/storage/sqlite_store.h"
+
+namespace tarn::app {
+namespace {
+
+constexpr const char* kEmptyScene = "Empty";
+constexpr const char* kFirstScene = "Splash";
+
+std::string DefaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return (std::filesystem::path(xdg) / "tarn").string();
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return (std::filesystem::path(home) / ".local" / "share" / "tarn").string();
+  return ".tarn-data";
+}
+
+bool ReadScript(const std::string& path, std::string& source, std::string& error) {
+  if (path == "-") {
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    source = text.str();
+    return true;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the script " + path + " (does the file exist?)";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  source = text.str();
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: tarn [--headless [--script FILE|-] [--realtime]] [--scene NAME] [--seed N]\n"
+         "            [--data-dir DIR] [--server URL] [--no-network]\n"
+         "            [--screenshot FILE.png [--screenshot-after FRAMES]]\n";
+}
+
+std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
+                                          std::string& error) {
+  LaunchOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    std::string text;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else if (a == "--no-network") {
+      o.noNetwork = true;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--server") {
+      if (!value(o.server)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--seed" || a == "--screenshot-after") {
+      if (!value(text)) return std::nullopt;
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+      if (*end != '\0' || text[0] == '-' || n > UINT32_MAX) {
+        error = a + " needs a whole number, not \"" + text + "\"";
+        return std::nullopt;
+      }
+      if (a == "--seed")
+        o.seed = static_cast<uint32_t>(n);
+      else
+        o.screenshotFrames = static_cast<int>(n);
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  if (!o.script.empty() && !o.headless) {
+    error = "--script needs --headless";
+    return std::nullopt;
+  }
+  if (o.realtime && !o.headless) {
+    error = "--realtime needs --headless";
+    return std::nullopt;
+  }
+  return o;
+}
+
+int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
+  std::string error;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << Usage();
+    return 0;
+  }
+  const std::optional<LaunchOptions> options = ParseOptions(args, error);
+  if (!options) {
+    std::cerr << "tarn: " << error << "\n" << Usage();
+    return 2;
+  }
+  std::string source;
+  if (!options->script.empty() && !ReadScript(options->script, source, error)) {
+    std::cerr << "tarn: " << error << "\n";
+    return 2;
+  }
+
+  engine::Engine engine;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  engine.Seed(options->seed ? *options->seed : static_cast<uint32_t>(now.count()));
+  engine::SetResourceRoots(engine::DefaultResourceRoots(argv[0]));
+
+  const std::string dataDir = options->dataDir.empty() ? DefaultDataDir() : options->dataDir;
+  storage::SqliteStore store(dataDir);
+  InstallSettingsStore(&store);
+  SetPersistentDataPath(dataDir);
+
+  RegisterScene(kEmptyScene, [] {});
+  registerScenes();
+  std::string first = options->scene;
+  if (first.empty()) first = IsSceneRegistered(kFirstScene) ? kFirstScene : kEmptyScene;
+  if (!IsSceneRegistered(first)) {
+    std::cerr << "tarn: no scene named \"" << first << "\" (check --scene)\n";
+    return 2;
+  }
+
+  if (options->headless) {
+    headless::RecordingAudio audio;
+    headless::HeadlessDevice device(!options->noNetwork);
+    InstallAudio(&audio);
+    InstallDevice(&device);
+    engine.StartScene(first);
+    headless::ScriptDriver driver({engine, audio, device, options->realtime, std::cout, std::cerr});
+    const std::string name = options->script == "-" ? "stdin" : options->script;
+    const int status = driver.Run(source, name.empty() ? "(no script)" : name);
+    InstallAudio(nullptr);
+    InstallDevice(nullptr);
+    InstallSettingsStore(nullptr);
+    return status;
+  }
+
+#ifndef TARN_HAS_DESKTOP
+  std::cerr << "tarn: this build has no desktop runtime yet; run with --headless\n";
+  return 3;
+#else
+  std::string why;
+  if (!sdl::DisplayAvailable(why)) {
+    std::cerr << "tarn: no display (" << why << "); run with --headless, or under a desktop\n";
+    return 3;
+  }
+  sdl::DesktopOptions desktop;
+  desktop.networkReachable = !options->noNetwork;
+  desktop.soundsFolder = engine::ResourceFolder("sounds");
+  desktop.screenshotPath = options->screenshot;
+  desktop.screenshotAfterFrames = options->screenshotFrames;
+  engine.StartScene(first);
+  const int status = sdl::RunDesktop(engine, desktop);
+  InstallSettingsStore(nullptr);
+  return status;
+#endif
+}
+
+}  // namespace tarn::app

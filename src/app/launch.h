@@ -1,0 +1,33 @@
+// Start-up of the tarn executable: command-line options, the runtime services, the first
+// scene, then either the desktop window or a headless run of an automation script.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarn::app {
+
+struct LaunchOptions {
+  bool headless = false;
+  std::string script;  // "-": standard input
+  std::string scene;
+  std::optional<uint32_t> seed;
+  std::string dataDir;
+  std::string server;
+  bool noNetwork = false;
+  bool realtime = false;
+  std::string screenshot;  // desktop: write a PNG of the canvas after screenshotFrames and quit
+  int screenshotFrames = 60;
+};
+
+// Parses argv; on a bad command line returns nullopt with the message in error.
+std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+// Runs tarn with the given scene registrations; returns the process exit status.
+int Launch(int argc, char** argv, const std::function<void()>& registerScenes);
+
+}  // namespace tarn::app
