@@ -12,60 +12,64 @@ auto FindKey(auto& index, std::string_view key) {
 
 }  // namespace
 
-DefaultLocalStorage::DefaultLocalStorage(KeyValueStore& store) : store_(store) {
+DefaultLocalStorage::DefaultLocalStorage() {
+  DeSerializeKeys();
+}
+
+DefaultLocalStorage::DefaultLocalStorage(KeyValueStore& store) : store_(&store) {
   DeSerializeKeys();
 }
 
 int32_t DefaultLocalStorage::GetInt(std::string_view key) const {
-  return store_.GetInt(key);
+  return Store().GetInt(key);
 }
 
 float DefaultLocalStorage::GetFloat(std::string_view key) const {
-  return store_.GetFloat(key);
+  return Store().GetFloat(key);
 }
 
 std::string DefaultLocalStorage::GetString(std::string_view key) const {
-  return store_.GetString(key);
+  return Store().GetString(key);
 }
 
 void DefaultLocalStorage::SetInt(std::string_view key, int32_t value) {
   AddKey(key, TYPE_INT);
-  store_.SetInt(key, value);
+  Store().SetInt(key, value);
   Save();
 }
 
 void DefaultLocalStorage::SetFloat(std::string_view key, float value) {
   AddKey(key, TYPE_FLOAT);
-  store_.SetFloat(key, value);
+  Store().SetFloat(key, value);
   Save();
 }
 
 void DefaultLocalStorage::SetString(std::string_view key, std::string_view value) {
   AddKey(key, TYPE_STRING);
-  store_.SetString(key, value);
+  Store().SetString(key, value);
   Save();
 }
 
 void DefaultLocalStorage::SetStringWithoutKey(std::string_view key, std::string_view value) {
-  store_.SetString(key, value);
+  Store().SetString(key, value);
 }
 
 bool DefaultLocalStorage::HasKey(std::string_view key) const {
-  return store_.HasKey(key);
+  return Store().HasKey(key);
 }
 
 void DefaultLocalStorage::Save() {
-  store_.Flush();
+  Store().Flush();
 }
 
 void DefaultLocalStorage::DeleteKey(std::string_view key) {
   RemoveKey(key);
-  store_.DeleteKey(key);
+  Store().DeleteKey(key);
 }
 
 void DefaultLocalStorage::DeleteAll() {
   _KEYS.clear();
-  store_.DeleteAll();
+  Store().DeleteAll();
 }
 
 StorageData DefaultLocalStorage::GetSerializedData() const {
@@ -107,8 +111,8 @@ std::string DefaultLocalStorage::SerializeKeys() const {
 // An entry without a colon, or a key seen before, cannot have been written by this store; it is
 // skipped (and dropped from the index at its next rewrite) rather than trusted.
 void DefaultLocalStorage::DeSerializeKeys() {
-  if (!store_.HasKey(_KEYS_KEY)) return;
-  const std::string text = store_.GetString(_KEYS_KEY);
+  if (!Store().HasKey(_KEYS_KEY)) return;
+  const std::string text = Store().GetString(_KEYS_KEY);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(SEPARATOR(), start);

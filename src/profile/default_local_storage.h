@@ -15,8 +15,10 @@ class DefaultLocalStorage : public LocalStorage {
  public:
   static constexpr std::string_view _KEYS_KEY = "__KEYS";
 
-  // Reads the key index back from the store.
-  explicit DefaultLocalStorage(KeyValueStore& store = SettingsStore());
+  // On the process's settings store as installed at each call, or on the store given. Reads the
+  // key index back from the store.
+  DefaultLocalStorage();
+  explicit DefaultLocalStorage(KeyValueStore& store);
 
   int32_t GetInt(std::string_view key) const override;
   float GetFloat(std::string_view key) const override;
@@ -49,7 +51,9 @@ class DefaultLocalStorage : public LocalStorage {
   std::string SerializeKeys() const;
   void DeSerializeKeys();
 
-  KeyValueStore& store_;
+  KeyValueStore& Store() const { return store_ ? *store_ : SettingsStore(); }
+
+  KeyValueStore* store_ = nullptr;
   std::vector<std::pair<std::string, std::string>> _KEYS;
 };
 

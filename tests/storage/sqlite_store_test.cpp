@@ -71,6 +71,12 @@ TEST_F(SqliteStoreTest, CreatesTheMissingFolderAndStartsEmpty) {
   EXPECT_EQ(store->GetInt("Coins"), 0);
   EXPECT_EQ(store->GetFloat("Coins"), 0.0f);
   EXPECT_EQ(store->GetString("Coins"), "");
+
+  // The file keeps a write-ahead log: the mode is recorded in the file itself.
+  const std::string header = ReadFile(Folder() / SqliteStore::kFileName).substr(0, 20);
+  ASSERT_EQ(header.size(), 20u);
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
 }
 
 // Keys and values that would break a store building its SQL from text, plus the limits of each
