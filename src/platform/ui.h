@@ -108,6 +108,10 @@ class UIButton : public Component {
   void AddOnClick(T* receiver, void (T::*method)(GameObject*)) {
     onClick.emplace_back(receiver, method);
   }
+
+ private:
+  // The tap area, made to the widget's size when the object has none yet.
+  BoxCollider* Area();
 };
 
 // A one-line text field. Tapping it gives it the keyboard focus; typing changes value.

@@ -151,7 +151,7 @@ ScriptDriver::Verdict ScriptDriver::Check(const std::vector<std::string>& w, siz
   const std::string& kind = w[at];
   if (kind == "not") {
     Verdict inner = Check(w, at + 1);
-    if (inner.found.rfind("PATH ", 0) == 0) return inner;  // a bad path is not negated
+    if (inner.badPath) return inner;  // a path that names nothing is not negated
     return {!inner.holds, "not " + inner.expected, inner.found};
   }
   std::string expected = kind;
@@ -235,6 +235,7 @@ ScriptDriver::Verdict ScriptDriver::Check(const std::vector<std::string>& w, siz
   }
   if (!found.object) {
     v.found = "PATH " + w[at + 1] + " " + found.error;
+    v.badPath = kind != "exists" || found.error != "not found";
     return v;
   }
   GameObject* o = found.object;

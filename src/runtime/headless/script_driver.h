@@ -47,6 +47,7 @@ class ScriptDriver {
     bool holds = false;
     std::string expected;
     std::string found;
+    bool badPath = false;
   };
 
   std::optional<std::string> Execute(const ScriptLine& line);

@@ -51,10 +51,15 @@ void UISprite::MakePixelPerfect() {
 
 // --- Buttons ------------------------------------------------------------------------------------
 
-void UIButton::Awake() {
-  if (GetComponent<BoxCollider>()) return;
+BoxCollider* UIButton::Area() {
+  if (auto* area = GetComponent<BoxCollider>()) return area;
   auto* area = gameObject()->AddComponent<BoxCollider>();
   if (const auto* widget = GetComponent<UIWidget>()) area->size = {widget->width, widget->height};
+  return area;
+}
+
+void UIButton::Awake() {
+  Area();
 }
 
 void UIButton::OnTap() {
@@ -67,7 +72,7 @@ bool UIButton::isEnabled() const {
 }
 
 void UIButton::SetIsEnabled(bool takesTaps) {
-  if (auto* area = GetComponent<BoxCollider>()) area->SetEnabled(takesTaps);
+  Area()->SetEnabled(takesTaps);
 }
 
 // --- Input fields -------------------------------------------------------------------------------

@@ -1,0 +1,120 @@
+// The driver's messages and exit codes, seen from outside: the playground game is run on scripts
+// that fail in every way a script can.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runtime/headless/script.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Outcome Playground(const std::string& script, const std::string& extraArgs = "") {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("tarn-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "case.tscript") << script;
+  const std::string command = std::string(PLAYGROUND) + " --headless --scene Playground " +
+                              "--data-dir " + (dir / "data").string() + " --script " +
+                              (dir / "case.tscript").string() + " " + extraArgs + " >" +
+                              (dir / "out").string() + " 2>" + (dir / "err").string();
+  Outcome run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = Slurp(dir / "out");
+  run.err = Slurp(dir / "err");
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
+struct FailureCase {
+  const char* script;
+  const char* message;  // after "FILE:"
+};
+
+TEST(Driver, EveryFailureNamesItsLineWhatWasExpectedAndWhatWasFound) {
+  const FailureCase cases[] = {
+      {"expect text lbl_Count \"5\"\n", "1: text lbl_Count \"5\" / text \"0\""},
+      {"frobnicate now\n", "1: a known command / frobnicate now"},
+      {"expect glitter Counter\n", "1: a known condition / expect glitter Counter"},
+      {"tap\n", "1: tap PATH / tap"},
+      {"expect text \"unterminated\n", "1: a closing double quote / end of line"},
+      {"tap Twin\n", "1: tap Twin / ambiguous (2 matches)"},
+      {"tap Nowhere\n", "1: tap Nowhere / not found"},
+      {"tap Covered\n", "1: tap Covered / the tap reaches Cover"},
+      {"tap Hidden/Inner\n", "1: tap Hidden/Inner / inactive"},
+      {"tap Disabled\n", "1: tap Disabled / no enabled tap area"},
+      {"alert \"Yes\"\n", "1: alert with a button \"Yes\" / no alert"},
+      {"tap AlertButton\nalert \"Maybe\"\n",
+       "2: alert with a button \"Maybe\" / buttons \"Yes\" \"No\""},
+      {"until exists SecondRoot within 0.5\n",
+       "1: exists SecondRoot within 0.5 s / PATH SecondRoot not found"},
+      {"expect exists Counter\n# a comment\n\nexpect not exists Counter\n",
+       "4: not exists Counter / "},
+      {"expect stored Coins \"700\"\n", "1: stored Coins \"700\" / unstored Coins"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome run = Playground(c.script);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(std::string("case.tscript:") + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("passed"), std::string::npos);
+  }
+}
+
+TEST(Driver, PassingScriptCountsItsExpectLines) {
+  const Outcome run =
+      Playground("expect exists Counter\ntap Counter\nexpect text lbl_Count \"1\"\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "2 passed, 0 failed\n");
+}
+
+TEST(Driver, CommandLineErrorsExitWithTwo) {
+  for (const char* args : {"--seed", "--seed x", "--frobnicate", "--scene Nowhere"}) {
+    SCOPED_TRACE(args);
+    const Outcome run = Playground("", args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("tarn: ", 0), 0u) << run.err;
+  }
+  const std::string missing =
+      std::string(PLAYGROUND) + " --headless --script /nonexistent.tscript" + " >/dev/null 2>&1";
+  const int raw = std::system(missing.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+TEST(Driver, SameSeedAndScriptGiveTheSameRun) {
+  const std::string script = "wait 1.5\ndump Mover\n";
+  const Outcome a = Playground(script, "--seed 7"), b = Playground(script, "--seed 7");
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("\"position\""), std::string::npos);
+}
+
+TEST(ScriptSyntax, WordsQuotesAndEscapes) {
+  std::string error;
+  const auto words = tarn::headless::SplitWords(
+      R"(text "a b" "say \"hi\"\n" plain\word # comment "ignored")", error);
+  ASSERT_TRUE(words);
+  EXPECT_EQ(*words, (std::vector<std::string>{"text", "a b", "say \"hi\"\n", "plain\\word"}));
+  EXPECT_FALSE(tarn::headless::SplitWords(R"(print "bad \q")", error));
+}
+
+}  // namespace
