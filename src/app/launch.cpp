@@ -57,7 +57,8 @@ bool ReadScript(const std::string& path, std::string& source, std::string& error
 }  // namespace
 
 std::string Usage() {
-  return "usage: tarn [--headless [--script FILE|-] [--realtime]] [--scene NAME] [--seed N]\n"
+  return "usage: tarn [--headless [--script FILE|-] [--realtime] | --headless --demo]\n"
+         "            [--scene NAME] [--seed N]\n"
          "            [--data-dir DIR] [--server URL] [--no-network]\n"
          "            [--screenshot FILE.png [--screenshot-after FRAMES]]\n";
 }
@@ -78,6 +79,8 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
     std::string text;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--demo") {
+      o.demo = true;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--no-network") {
@@ -111,6 +114,10 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
   }
   if (!o.script.empty() && !o.headless) {
     error = "--script needs --headless";
+    return std::nullopt;
+  }
+  if (o.demo && (!o.headless || !o.script.empty())) {
+    error = "--demo needs --headless and no --script";
     return std::nullopt;
   }
   if (o.realtime && !o.headless) {
@@ -162,6 +169,11 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
     headless::HeadlessDevice device(!options->noNetwork);
     InstallAudio(&audio);
     InstallDevice(&device);
+    if (options->demo) {
+      std::cerr << "tarn: this build has no demonstration match yet (it comes with the match "
+                   "scene); try --headless --script FILE\n";
+      return 3;
+    }
     engine.StartScene(first);
     headless::ScriptDriver driver({engine, audio, device, options->realtime, std::cout, std::cerr});
     const std::string name = options->script == "-" ? "stdin" : options->script;

@@ -19,6 +19,7 @@ struct LaunchOptions {
   std::string server;
   bool noNetwork = false;
   bool realtime = false;
+  bool demo = false;  // headless: a computer-against-computer match printed as text
   std::string screenshot;  // desktop: write a PNG of the canvas after screenshotFrames and quit
   int screenshotFrames = 60;
 };
