@@ -66,6 +66,15 @@ void HeadlessFrame(benchmark::State& state) {
 }
 BENCHMARK(HeadlessFrame)->Unit(benchmark::kMicrosecond);
 
+// The baseline: the fixed cost of a frame of an empty scene.
+void EmptyFrame(benchmark::State& state) {
+  engine::Engine engine;
+  RegisterScene("Empty", [] {});
+  engine.StartScene("Empty");
+  for (auto _ : state) engine.Frame(1.0 / 60);
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace tarn
 
