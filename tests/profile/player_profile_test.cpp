@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 
 #include "runtime/storage/sqlite_store.h"
@@ -110,7 +110,10 @@ TEST_F(PlayerProfileTest, CreatingAProfileMakesTheIdFromTheNameAndSixDigits) {
     EXPECT_EQ(values.at("PlayerName"), "abc");
     EXPECT_EQ(values.at("isProfileInit"), "1");
     const std::string& id = values.at("PlayerUID");
-    ASSERT_TRUE(std::regex_match(id, std::regex("abc[0-9]{6}"))) << id;
+    ASSERT_EQ(id.size(), 9u) << id;
+    EXPECT_EQ(id.substr(0, 3), "abc");
+    EXPECT_TRUE(std::all_of(id.begin() + 3, id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        << id;
     const int digits = std::stoi(id.substr(3));
     EXPECT_GE(digits, 100000);
     EXPECT_LE(digits, 999998);

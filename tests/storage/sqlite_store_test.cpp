@@ -130,6 +130,10 @@ TEST_F(SqliteStoreTest, AValueOfAnotherTypeReadsAsTheDefault) {
   EXPECT_EQ(store->GetString("f"), "");
   EXPECT_EQ(store->GetInt("s"), 0);
   EXPECT_EQ(store->GetFloat("s"), 0.0f);
+  EXPECT_EQ(store->TypeOf("i"), StoredType::Int);
+  EXPECT_EQ(store->TypeOf("f"), StoredType::Float);
+  EXPECT_EQ(store->TypeOf("s"), StoredType::String);
+  EXPECT_EQ(store->TypeOf("missing"), StoredType::None);
 }
 
 TEST_F(SqliteStoreTest, AKeyRewrittenWithAnotherTypeHoldsOnlyTheNewValue) {
