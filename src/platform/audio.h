@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine.h"
+
 namespace tarn {
 
 // Clips are named by their file stem under sounds/ of the resources: the effects by their sound
@@ -30,5 +32,26 @@ class AudioDevice {
 // The process's audio device, installed by the runtime; without one nothing plays.
 AudioDevice& Audio();
 void InstallAudio(AudioDevice* device);
+
+// A sound source on an object: one clip at a time, with its own volume, plus one-shots mixed over
+// it. The device source is opened on first use and closed with the component.
+class AudioSource : public Component {
+ public:
+  std::string clip;
+  bool loop = false;
+  float volume = 1;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  void SetVolume(float value);
+  // Plays a clip once at volume x volumeScale, never cutting off what this source plays.
+  void PlayOneShot(std::string_view oneShot, float volumeScale = 1);
+
+  void OnDestroy() override;
+
+ private:
+  int source_ = 0;
+};
 
 }  // namespace tarn
