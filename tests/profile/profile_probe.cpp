@@ -1,31 +1,15 @@
 // Test helper: one run of the game's profile code on the settings store of a data folder. Runs the
-// commands of its command line in order and prints what they show, alerts included, so that tests
-// can follow the profile across restarts.
+// commands of its command line in order and prints what they show, the alerts they open included,
+// so that tests can follow the profile across restarts.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/alerts.h"
 #include "platform/engine.h"
 #include "profile/local_storage.h"
 #include "profile/player_profile.h"
 #include "runtime/storage/sqlite_store.h"
-
-namespace tarn {
-
-// Alerts are printed as "alert|TITLE|MESSAGE|BUTTON[|BUTTON]".
-void ShowAlert(std::string title, std::string message, std::vector<std::string> buttons,
-               std::function<void(const std::string&)>) {
-  std::string line = "alert|" + title + "|" + message;
-  for (const std::string& button : buttons) line += "|" + button;
-  std::printf("%s\n", line.c_str());
-}
-
-bool IsAlertOpen() {
-  return false;
-}
-
-}  // namespace tarn
+#include "runtime/ui/ui_system.h"
 
 namespace {
 
@@ -35,6 +19,18 @@ int Usage() {
                "  profile | friends | keys | seed N | create NAME | rename NAME | coins N |\n"
                "  avatar N | privacy 0|1 | add-friend ID | delete-friend ID\n");
   return 2;
+}
+
+// Each open alert is printed as "alert|TITLE|MESSAGE|BUTTON[|BUTTON]" and closed with its first
+// button, as a player would.
+void AnswerAlerts() {
+  auto& ui = tarn::ui::UiSystem::Shared();
+  while (const tarn::ui::Alert* alert = ui.TopAlert()) {
+    std::string line = "alert|" + alert->title + "|" + alert->message;
+    for (const std::string& button : alert->buttons) line += "|" + button;
+    std::printf("%s\n", line.c_str());
+    ui.PressAlertButton(std::string(alert->buttons.front()));
+  }
 }
 
 void PrintProfile() {
@@ -88,6 +84,7 @@ int main(int argc, char** argv) {
       else
         return Usage();
     }
+    AnswerAlerts();
     std::fflush(stdout);
   }
   tarn::InstallSettingsStore(nullptr);
