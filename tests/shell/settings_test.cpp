@@ -31,6 +31,7 @@ TEST(Settings, FirstRunStoresBothSwitchesOnAndAChangeReachesTheFile) {
 TEST(Settings, RetrieveKeepsAStoredOffSwitch) {
   ProcessStore();
   SettingsStore().SetInt("IS_GAME_MUSIC", 0);
+  SettingsStore().DeleteKey("IS_GAME_SOUND_FX");
   Settings::get().retrieveSettings();
   EXPECT_FALSE(Settings::get().isGameMusic());
   EXPECT_TRUE(Settings::get().isGameSoundFX());
