@@ -1,6 +1,7 @@
 // tarn: the game.
 #include "app/launch.h"
+#include "scenes/register.h"
 
 int main(int argc, char** argv) {
-  return tarn::app::Launch(argc, argv, [] {});
+  return tarn::app::Launch(argc, argv, tarn::scenes::RegisterGameScenes);
 }

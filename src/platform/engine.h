@@ -355,6 +355,7 @@ using TemplateBuilder = std::function<GameObject*(GameObject* parent)>;
 void RegisterScene(std::string name, SceneBuilder builder);
 bool IsSceneRegistered(std::string_view name);
 void RegisterTemplate(std::string name, TemplateBuilder builder);
+bool IsTemplateRegistered(std::string_view name);
 
 // Replaces the scene at the end of this frame; objects kept across loads stay. An unknown name
 // logs one line and changes nothing (the result is false).

@@ -59,6 +59,9 @@ class Engine {
   bool RegisterScene(std::string name, SceneBuilder builder);
   bool HasScene(std::string_view name) const;
   void RegisterTemplate(std::string name, TemplateBuilder builder);
+  bool HasTemplate(std::string_view name) const {
+    return templates_.find(name) != templates_.end();
+  }
   bool QueueSceneLoad(std::string_view name);
   GameObject* Create(std::string name, GameObject* parent);
   GameObject* Instantiate(std::string_view templateName, GameObject* parent);

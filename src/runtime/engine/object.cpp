@@ -149,6 +149,9 @@ bool IsSceneRegistered(std::string_view name) {
 void RegisterTemplate(std::string name, TemplateBuilder builder) {
   Engine::Current().RegisterTemplate(std::move(name), std::move(builder));
 }
+bool IsTemplateRegistered(std::string_view name) {
+  return Engine::Current().HasTemplate(name);
+}
 bool LoadScene(std::string_view name) {
   return Engine::Current().QueueSceneLoad(name);
 }

@@ -1,0 +1,23 @@
+#include "shell/game_initializer.h"
+
+namespace tarn {
+
+std::vector<GameInitializer::Row> GameInitializer::DefaultRows() {
+  return {{"GameManager", "GameManager"},
+          {"AdMobAndroidManager", "AdMobAndroidManager"},
+          {"ChatManager_p10", "ChatManager_p10"},
+          {"LoopBGSoundManager", "LoopBGSoundManager"}};
+}
+
+void GameInitializer::CreateMissing() {
+  for (const Row& row : rows) {
+    if (row.templateName.empty() || Find(row.objectName)) continue;
+    if (!IsTemplateRegistered(row.templateName)) continue;
+    if (GameObject* made = Instantiate(row.templateName)) {
+      made->SetName(row.objectName);
+      made->transform.localPosition = {};
+    }
+  }
+}
+
+}  // namespace tarn

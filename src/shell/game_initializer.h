@@ -1,0 +1,30 @@
+// The start-up step every scene holds: it creates the long-lived objects that do not exist yet,
+// each from its template and under its fixed name, in a fixed order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace tarn {
+
+class GameInitializer : public Component {
+ public:
+  struct Row {
+    std::string objectName;
+    std::string templateName;  // empty: nothing to create
+  };
+
+  // "GameManager", "AdMobAndroidManager", "ChatManager_p10", "LoopBGSoundManager", in that order.
+  std::vector<Row> rows = DefaultRows();
+
+  void Awake() override { CreateMissing(); }
+  void Start() override { CreateMissing(); }
+
+  static std::vector<Row> DefaultRows();
+  // A template that is not registered counts as not set.
+  void CreateMissing();
+};
+
+}  // namespace tarn
