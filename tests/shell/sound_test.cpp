@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "engine/fixture.h"
+#include "profile/util.h"
 #include "runtime/headless/recording_audio.h"
 #include "shell/loop_bg_sound_manager.h"
 #include "shell/settings.h"
@@ -53,6 +54,13 @@ TEST_F(SoundTest, EffectsOverlapAndFollowTheSwitch) {
   EXPECT_EQ(SoundManager::SOUND_WRITE_A_LATTER, 59);
   EXPECT_EQ(SoundManager::A_SOUND, 6);
   EXPECT_EQ(SoundManager::SOUND_zero, 57);
+}
+
+TEST_F(SoundTest, SoundFromResourceFollowsTheEffectsSwitch) {
+  Util::PlaySoundClipFromResource("sounds/KILL_SOUND");
+  Settings::get().SetGameSoundFX(false);
+  Util::PlaySoundClipFromResource("sounds/KILL_SOUND");
+  EXPECT_EQ(audio.OneShotCount("KILL_SOUND"), 1);
 }
 
 TEST_F(SoundTest, TracksAlternateAndAdvanceEvenWithMusicOff) {
