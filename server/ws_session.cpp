@@ -110,11 +110,12 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     if (ec) return Fail(ec, "read");
     const auto now = Clock::now();
     ServerMetrics().MessageIn();
-    if (!closing_) {
+    if (!closing_ && !limited_) {
       if (!limiter_.Allow(now)) {
+        limited_ = true;
         ServerMetrics().Dropped(Drop::RateLimited);
         Refuse(*this, ErrorCode::RateLimited);
-        DoClose(ErrorCode::RateLimited);
+        Close(ErrorCode::RateLimited);  // posted like the error, so it follows it
       } else if (!ws_.got_text()) {
         Refuse(*this, ErrorCode::BadJson, "binary frames are not read");
       } else {
@@ -229,6 +230,7 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
   bool accepted_ = false;
   bool writing_ = false;
   bool closing_ = false;
+  bool limited_ = false;  // over the rate: nothing more is read into the handler
   bool closeSent_ = false;
   bool closed_ = false;
 };

@@ -1,0 +1,248 @@
+// Bad input from outside: each kind gets its error or disconnect, and a pair of honest players
+// in another room notices nothing while it happens.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "game_client.h"
+
+namespace tarn::testing {
+namespace {
+
+const std::string kHello = R"({"t":"hello","appVersion":"1.4","revision":1})";
+
+// Two honest players who keep calling each other; Check() says whether every call arrived, in
+// order, with nothing else happening to them.
+class HonestPair {
+ public:
+  explicit HonestPair(const ServerProcess& server) : a_(server.url()), b_(server.url()) {
+    EXPECT_TRUE(a_.ConnectToLobby());
+    EXPECT_TRUE(b_.ConnectToLobby());
+    a_.client.CreateRoom("77777", RoomOptions{false, true, 2});
+    EXPECT_TRUE(a_.WaitFor("joined"));
+    view_ = a_.client.Instantiate("OnLinePlayer");
+    b_.client.JoinRoom("77777");
+    EXPECT_TRUE(b_.WaitFor("joined"));
+    b_.client.SetCallHandler(view_, this, [this](const NetCall& c) {
+      int n = -1;
+      if (c.Int(0, n) && n == int(received_)) ++received_;
+    });
+  }
+
+  // Sends a call every 50 ms (well within the rate limit) and services both sides.
+  void Step() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSent_ >= 50ms) {
+      lastSent_ = now;
+      a_.client.Call(view_, "PlayerChaalEnd", NetTarget::Others, Json::array({int(sent_++)}));
+    }
+    a_.client.Service();
+    b_.client.Service();
+  }
+
+  void Check() {
+    ASSERT_TRUE(WaitBoth(a_, b_, [&] { return received_ == sent_; }))
+        << received_ << " of " << sent_ << " calls arrived; A heard "
+        << ::testing::PrintToString(a_.events) << ", B heard "
+        << ::testing::PrintToString(b_.events);
+    EXPECT_GT(sent_, 0u);
+    for (const auto& e : a_.events) EXPECT_EQ(e.find("disconnected"), std::string::npos) << e;
+    for (const auto& e : b_.events) EXPECT_EQ(e.find("disconnected"), std::string::npos) << e;
+    EXPECT_FALSE(b_.Has("playerLeft:1"));
+  }
+
+ private:
+  GameClient a_, b_;
+  int view_ = 0;
+  size_t sent_ = 0;
+  size_t received_ = 0;
+  std::chrono::steady_clock::time_point lastSent_{};
+};
+
+// Waits for a while, keeping the honest pair busy.
+void BusyWait(HonestPair& pair, std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+    pair.Step();
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+std::string CodeOf(const std::optional<std::string>& frame) {
+  if (!frame) return "(nothing)";
+  auto json = Json::parse(*frame, nullptr, false);
+  return json.is_discarded() ? "(bad json)" : json.value("code", "(no code)");
+}
+
+class BadInput : public ::testing::Test {
+ protected:
+  ServerProcess server{{"--handshake-timeout-ms", "600", "--idle-timeout-ms", "1500", "--rate",
+                        "20", "--rate-burst", "40"}};
+};
+
+TEST_F(BadInput, MalformedFramesGetTheirErrorAndTheConnectionStays) {
+  HonestPair pair(server);
+  RawClient raw(server.port(), "/game");
+  ASSERT_TRUE(raw.ok());
+  raw.SendText(kHello);
+  ASSERT_TRUE(raw.ReadType("welcome"));
+  const struct {
+    std::string frame;
+    const char* code;
+  } cases[] = {
+      {"{\"t\":\"joinRoom\",", "badJson"},
+      {"[\"joinRoom\"]", "badJson"},
+      {"{\"t\":\"teleport\"}", "unknownType"},
+      {"{\"t\":\"joinRoom\",\"name\":12345}", "badMessage"},
+      {"{\"t\":\"createRoom\",\"name\":\"12345\",\"maxPlayers\":\"two\"}", "badMessage"},
+      {"{\"t\":\"rpc\",\"view\":1001,\"method\":\"m\",\"args\":[{\"deep\":1}]}", "badMessage"},
+      {"{\"t\":\"rpc\",\"view\":1001,\"method\":\"m\",\"args\":[]}", "notInRoom"},
+      {"{\"t\":\"hello\",\"appVersion\":\"1.4\",\"revision\":1}", "badMessage"},
+  };
+  for (const auto& c : cases) {
+    raw.SendText(c.frame);
+    EXPECT_EQ(CodeOf(raw.ReadType("error")), c.code) << c.frame;
+    pair.Step();
+  }
+  raw.SendBinary(std::string("\x00\x01\x02", 3));
+  EXPECT_EQ(CodeOf(raw.ReadType("error")), "badJson");
+  // Still served after all that.
+  raw.SendText(R"({"t":"ping","n":5})");
+  EXPECT_TRUE(raw.ReadType("pong"));
+  pair.Check();
+}
+
+TEST_F(BadInput, AnythingButHelloFirstEndsTheConnection) {
+  HonestPair pair(server);
+  for (const std::string& first :
+       {std::string("{\"t\":\"joinRandom\"}"), std::string("nonsense"),
+        std::string(R"({"t":"hello","appVersion":"1.4","revision":9})")}) {
+    RawClient raw(server.port(), "/game");
+    ASSERT_TRUE(raw.ok());
+    raw.SendText(first);
+    const auto error = raw.ReadType("error");
+    EXPECT_NE(CodeOf(error), "(nothing)") << first;
+    EXPECT_TRUE(raw.ReadType("bye")) << first;
+    EXPECT_TRUE(raw.WaitClosed()) << first;
+    pair.Step();
+  }
+  pair.Check();
+}
+
+TEST_F(BadInput, AnOversizeFrameClosesTheConnection) {
+  HonestPair pair(server);
+  RawClient raw(server.port(), "/game");
+  ASSERT_TRUE(raw.ok());
+  raw.SendText(kHello);
+  ASSERT_TRUE(raw.ReadType("welcome"));
+  raw.SendText(R"({"t":"setProps","props":{"name":")" + std::string(5000, 'x') + "\"}}");
+  EXPECT_TRUE(raw.WaitClosed());
+  EXPECT_EQ(raw.closeCode(), 1009);
+  BusyWait(pair, 50ms);
+  pair.Check();
+}
+
+TEST_F(BadInput, AFloodAboveTheRateLimitIsCutOff) {
+  HonestPair pair(server);
+  RawClient raw(server.port(), "/game");
+  ASSERT_TRUE(raw.ok());
+  raw.SendText(kHello);
+  ASSERT_TRUE(raw.ReadType("welcome"));
+  for (int i = 0; i < 200; ++i) raw.SendText(R"({"t":"ping","n":1})");
+  EXPECT_EQ(CodeOf(raw.ReadType("error")), "rateLimited");
+  EXPECT_EQ(CodeOf(raw.ReadType("bye")), "rateLimited");
+  EXPECT_TRUE(raw.WaitClosed());
+  BusyWait(pair, 50ms);
+  pair.Check();
+}
+
+TEST_F(BadInput, ASlowHandshakeIsDropped) {
+  HonestPair pair(server);
+  // Upgraded but never says hello.
+  RawClient silent(server.port(), "/game");
+  ASSERT_TRUE(silent.ok());
+  // Connected over TCP but never finishes the HTTP upgrade.
+  FrozenPeer mute(server.port(), "", {});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CodeOf(silent.ReadType("bye", 3s)), "handshakeTimeout");
+  EXPECT_TRUE(silent.WaitClosed());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  BusyWait(pair, 100ms);
+  pair.Check();
+  const auto metrics = server.Get("/metrics").second;
+  EXPECT_NE(metrics.find("tarn_drops_total{reason=\"handshake_timeout\"} 2"), std::string::npos)
+      << metrics;
+}
+
+TEST_F(BadInput, AFrozenPeerIsFoundByPingAndItsRoomIsTold) {
+  HonestPair pair(server);
+  GameClient host(server.url());
+  ASSERT_TRUE(host.ConnectToLobby());
+  host.client.CreateRoom("66666", RoomOptions{false, true, 2});
+  ASSERT_TRUE(host.WaitFor("joined"));
+  FrozenPeer frozen(server.port(), "/game", {kHello, R"({"t":"joinRoom","name":"66666"})"});
+  ASSERT_TRUE(frozen.ok());
+  ASSERT_TRUE(host.WaitFor("entered:2"));
+  const auto joined = std::chrono::steady_clock::now();
+  // Idle time-out 1.5 s here: pinged at 0.75 s, dropped at 1.5 s.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        host.client.Service();
+        pair.Step();
+      },
+      [&] { return host.Has("playerLeft:2"); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - joined, 3s);
+  EXPECT_TRUE(host.client.IsHost());
+  pair.Check();
+}
+
+TEST(DeadPeer, IsDetectedWithinTenSecondsWithTheDefaultSettings) {
+  ServerProcess server;
+  GameClient host(server.url());
+  ASSERT_TRUE(host.ConnectToLobby());
+  host.client.CreateRoom("66666", RoomOptions{false, true, 2});
+  ASSERT_TRUE(host.WaitFor("joined"));
+  FrozenPeer frozen(server.port(), "/game", {kHello, R"({"t":"joinRoom","name":"66666"})"});
+  ASSERT_TRUE(host.WaitFor("entered:2"));
+  const auto joined = std::chrono::steady_clock::now();
+  ASSERT_TRUE(host.WaitFor("playerLeft:2", 12s));
+  EXPECT_LT(std::chrono::steady_clock::now() - joined, 10s);
+  // The live client answered every ping meanwhile and is still there.
+  EXPECT_TRUE(host.client.InRoom());
+}
+
+TEST(Http, HealthAndMetricsAndUnknownPaths) {
+  ServerProcess server;
+  EXPECT_EQ(server.Get("/healthz"), (std::pair<int, std::string>{200, "ok\n"}));
+  GameClient a(server.url());
+  ASSERT_TRUE(a.ConnectToLobby());
+  a.client.CreateRoom("12345", RoomOptions{});
+  ASSERT_TRUE(a.WaitFor("joined"));
+  const auto [status, metrics] = server.Get("/metrics");
+  EXPECT_EQ(status, 200);
+  for (const char* line :
+       {"tarn_connections{path=\"game\"} 1", "tarn_rooms 1",
+        "tarn_relay_latency_seconds_bucket{le=\"+Inf\"}", "tarn_errors_total{code=\"noMatch\"} 0"})
+    EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
+  EXPECT_EQ(server.Get("/nothing-here").first, 404);
+  RawClient wrongPath(server.port(), "/elsewhere");
+  EXPECT_FALSE(wrongPath.ok());
+}
+
+TEST(Shutdown, ClientsAreToldAndTheServerExitsCleanly) {
+  ServerProcess server;
+  GameClient a(server.url()), b(server.url());
+  ASSERT_TRUE(a.ConnectToLobby());
+  ASSERT_TRUE(b.ConnectToLobby());
+  a.client.CreateRoom("12345", RoomOptions{});
+  ASSERT_TRUE(a.WaitFor("joined"));
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stopper([&] { EXPECT_EQ(server.Stop(), 0); });
+  EXPECT_TRUE(WaitBoth(
+      a, b, [&] { return a.Has("disconnected:shutdown") && b.Has("disconnected:shutdown"); }));
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+}  // namespace
+}  // namespace tarn::testing

@@ -1,0 +1,281 @@
+#include "support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "runtime/net/protocol/codec.h"
+
+namespace tarn::testing {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir)
+    : dataDir_(std::move(dataDir)) {
+  if (dataDir_.empty()) {
+    char pattern[] = "/tmp/tarn-server-test-XXXXXX";
+    dataDir_ = mkdtemp(pattern);
+    ownsDataDir_ = true;
+  }
+  const std::string portFile = dataDir_ + "/port";
+  std::filesystem::remove(portFile);
+  std::vector<std::string> args = {TARN_SERVER_PATH, "--port",      "0",
+                                   "--port-file",    portFile,      "--data-dir",
+                                   dataDir_,         "--log-level", "warn"};
+  args.insert(args.end(), flags.begin(), flags.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int i = 0; i < 500 && port_ == 0; ++i) {
+    std::ifstream in(portFile);
+    int port = 0;
+    if (in >> port) port_ = uint16_t(port);
+    if (port_ == 0) std::this_thread::sleep_for(10ms);
+  }
+}
+
+ServerProcess::~ServerProcess() {
+  Stop();
+  if (ownsDataDir_) std::filesystem::remove_all(dataDir_);
+}
+
+int ServerProcess::Stop(std::chrono::milliseconds wait) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -2;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long ServerProcess::RssKiB() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+std::pair<int, std::string> ServerProcess::Get(const std::string& path) const {
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  beast::error_code ec;
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_), ec);
+  if (ec) return {0, ec.message()};
+  beast::http::request<beast::http::empty_body> request(beast::http::verb::get, path, 11);
+  request.set(beast::http::field::host, "127.0.0.1");
+  beast::http::write(stream, request, ec);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> response;
+  beast::http::read(stream, buffer, response, ec);
+  if (ec) return {0, ec.message()};
+  return {int(response.result_int()), response.body()};
+}
+
+bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
+               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pump();
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// ---- RawClient: a blocking Beast client whose reads run with a deadline.
+
+struct RawClient::Impl {
+  asio::io_context io;
+  websocket::stream<beast::tcp_stream> ws{io};
+  beast::flat_buffer buffer;
+  bool open = false;
+  bool closed = false;  // the server closed the connection
+  bool broken = false;  // a read was given up on; the stream cannot be read again
+};
+
+RawClient::RawClient(uint16_t port, const std::string& path) : impl_(std::make_unique<Impl>()) {
+  beast::error_code ec;
+  auto& socket = beast::get_lowest_layer(impl_->ws);
+  socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  if (ec) return;
+  socket.socket().set_option(tcp::no_delay(true), ec);
+  impl_->ws.handshake("127.0.0.1", path, ec);
+  impl_->open = !ec;
+}
+
+RawClient::~RawClient() = default;
+
+bool RawClient::ok() const {
+  return impl_->open;
+}
+
+void RawClient::SendText(const std::string& text) {
+  beast::error_code ec;
+  impl_->ws.text(true);
+  impl_->ws.write(asio::buffer(text), ec);
+}
+
+void RawClient::SendBinary(const std::string& bytes) {
+  beast::error_code ec;
+  impl_->ws.binary(true);
+  impl_->ws.write(asio::buffer(bytes), ec);
+  impl_->ws.text(true);
+}
+
+std::optional<std::string> RawClient::Read(std::chrono::milliseconds timeout) {
+  if (impl_->closed || impl_->broken || !impl_->open) return std::nullopt;
+  std::optional<std::string> result;
+  bool done = false;
+  impl_->buffer.consume(impl_->buffer.size());
+  impl_->ws.async_read(impl_->buffer, [&](beast::error_code ec, std::size_t) {
+    done = true;
+    if (ec) {
+      if (ec != asio::error::operation_aborted) impl_->closed = true;
+      return;
+    }
+    result = beast::buffers_to_string(impl_->buffer.data());
+  });
+  impl_->io.restart();
+  impl_->io.run_for(timeout);
+  if (!done) {
+    // Give up on this read: cancel it and let the handler finish.
+    beast::get_lowest_layer(impl_->ws).cancel();
+    impl_->io.restart();
+    impl_->io.run_for(1s);
+    impl_->broken = true;
+  }
+  return result;
+}
+
+std::optional<std::string> RawClient::ReadType(const std::string& type,
+                                               std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    auto frame = Read(std::max(left, 1ms));
+    if (!frame) return std::nullopt;
+    auto parsed = net::protocol::Json::parse(*frame, nullptr, false);
+    if (!parsed.is_discarded() && parsed.value("t", "") == type) return frame;
+  }
+  return std::nullopt;
+}
+
+bool RawClient::WaitClosed(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!impl_->closed && !impl_->broken) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    Read(left);
+  }
+  return impl_->closed;
+}
+
+int RawClient::closeCode() const {
+  return int(impl_->ws.reason().code);
+}
+
+// ---- FrozenPeer
+
+FrozenPeer::FrozenPeer(uint16_t port, const std::string& path,
+                       const std::vector<std::string>& frames) {
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+  if (path.empty()) return;  // TCP only: not even the upgrade request
+  const std::string request =
+      "GET " + path +
+      " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+      "Sec-WebSocket-Version: 13\r\n\r\n";
+  send(fd_, request.data(), request.size(), 0);
+  // Read the 101 response up to its blank line.
+  std::string response;
+  char c;
+  while (response.find("\r\n\r\n") == std::string::npos && recv(fd_, &c, 1, 0) == 1) response += c;
+  for (const std::string& text : frames) {
+    // A masked text frame, as every client frame must be (mask of zeros keeps it simple).
+    std::string frame;
+    frame += char(0x81);
+    if (text.size() < 126) {
+      frame += char(0x80 | text.size());
+    } else {
+      frame += char(0x80 | 126);
+      frame += char(text.size() >> 8);
+      frame += char(text.size() & 0xff);
+    }
+    frame += std::string(4, '\0');
+    frame += text;
+    send(fd_, frame.data(), frame.size(), 0);
+  }
+}
+
+FrozenPeer::~FrozenPeer() {
+  if (fd_ >= 0) close(fd_);
+}
+
+// ---- MemoryStore
+
+int32_t MemoryStore::GetInt(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? 0 : std::stoi(it->second);
+}
+std::string MemoryStore::GetString(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? std::string() : it->second;
+}
+void MemoryStore::SetInt(std::string_view key, int32_t value) {
+  values_[std::string(key)] = std::to_string(value);
+}
+void MemoryStore::SetString(std::string_view key, std::string_view value) {
+  values_[std::string(key)] = std::string(value);
+}
+bool MemoryStore::HasKey(std::string_view key) const {
+  return values_.contains(key);
+}
+void MemoryStore::DeleteKey(std::string_view key) {
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+}
+
+}  // namespace tarn::testing
