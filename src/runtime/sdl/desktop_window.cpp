@@ -1,0 +1,86 @@
+#include "runtime/sdl/desktop_window.h"
+
+#include <SDL_image.h>
+
+namespace tarn::sdl {
+
+DesktopWindow::~DesktopWindow() {
+  drawing_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool DesktopWindow::Open(const std::string& title, int width, int height, std::string& why) {
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    why = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    why = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info;
+  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  drawing_ = std::make_unique<DrawListRenderer>(renderer_);
+  return true;
+}
+
+CanvasView DesktopWindow::View() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return CanvasView::Fit(w, h);
+}
+
+float DesktopWindow::PixelsPerPoint() const {
+  int pixels = 0, points = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &pixels, &h);
+  SDL_GetWindowSize(window_, &points, &h);
+  return points > 0 && pixels > 0 ? static_cast<float>(pixels) / points : 1.0f;
+}
+
+void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
+  drawn_ = View();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b,
+                         kLetterboxColor.a);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect canvas = drawn_.PixelRect();
+  SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a);
+  SDL_RenderFillRect(renderer_, &canvas);
+  drawing_->Draw(items, drawn_);
+}
+
+SDL_Surface* DesktopWindow::ReadPixels(const SDL_Rect& rect) const {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, rect.w, rect.h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!surface) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                           surface->pitch) != 0) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+bool DesktopWindow::SaveCanvas(const std::string& path, std::string& why) const {
+  SDL_Surface* pixels = ReadPixels(drawn_.PixelRect());
+  const bool saved = pixels && IMG_SavePNG(pixels, path.c_str()) == 0;
+  if (!saved) why = SDL_GetError();
+  if (pixels) SDL_FreeSurface(pixels);
+  return saved;
+}
+
+void DesktopWindow::Present() {
+  SDL_RenderPresent(renderer_);
+}
+
+void DesktopWindow::ClearTextures() {
+  drawing_->ClearTextures();
+}
+
+}  // namespace tarn::sdl

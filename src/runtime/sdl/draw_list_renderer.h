@@ -1,0 +1,43 @@
+// Draws the UI's draw list on the canvas: rectangles, sprites (tinted, filled), labels and lines,
+// each inside its panel's clip and never outside the canvas. Consecutive shapes that share a
+// texture and a clip go to the renderer as one batch of triangles.
+#pragma once
+
+#include <SDL_render.h>
+
+#include <vector>
+
+#include "runtime/sdl/canvas_view.h"
+#include "runtime/sdl/geometry.h"
+#include "runtime/sdl/sprite_textures.h"
+#include "runtime/sdl/text_renderer.h"
+#include "runtime/ui/ui_system.h"
+
+namespace tarn::sdl {
+
+class DrawListRenderer {
+ public:
+  explicit DrawListRenderer(SDL_Renderer* renderer);
+
+  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view);
+  // Drops every texture (the renderer lost them); they are made again when next drawn.
+  void ClearTextures();
+
+  SpriteTextures& sprites() { return sprites_; }
+  TextRenderer& text() { return text_; }
+
+ private:
+  void Clip(const ui::DrawItem& item, const CanvasView& view, bool& visible);
+  void Batch(SDL_Texture* texture);
+  void Flush();
+  void AddSpriteItem(const ui::DrawItem& item, const CanvasView& view);
+
+  SDL_Renderer* renderer_;
+  SpriteTextures sprites_;
+  TextRenderer text_;
+  Mesh mesh_;
+  SDL_Texture* meshTexture_ = nullptr;
+  SDL_Rect clip_{};
+};
+
+}  // namespace tarn::sdl
