@@ -241,5 +241,25 @@ TEST_F(Rooms, DisconnectIsReportedAndAServerThatIsGoneFailsTheConnect) {
   EXPECT_TRUE(a.Wait([&] { return a.events.back().rfind("connectFailed:", 0) == 0; }));
 }
 
+TEST_F(Rooms, APauseOutlastingTheBackgroundTimeDropsTheConnection) {
+  GameClient a(server.url()), b(server.url());
+  int viewA = 0;
+  MeetAtRandom(a, b, viewA);
+  a.client.SetBackgroundTimeout(0.4f);
+  // A short pause is survived.
+  a.client.OnApplicationPause(true);
+  WaitBoth(a, b, [] { return false; }, 200ms);
+  a.client.OnApplicationPause(false);
+  WaitBoth(a, b, [] { return false; }, 400ms);
+  EXPECT_TRUE(a.client.InRoom());
+  EXPECT_FALSE(b.Has("playerLeft:1"));
+  // A long one is not: this device hears of it, and the other player sees it leave.
+  a.client.OnApplicationPause(true);
+  ASSERT_TRUE(WaitBoth(a, b, [&] { return b.Has("playerLeft:1"); }));
+  a.client.OnApplicationPause(false);
+  ASSERT_TRUE(a.Wait([&] { return a.client.State() == NetState::Disconnected; }));
+  EXPECT_NE(a.events.back().find("background"), std::string::npos) << a.events.back();
+}
+
 }  // namespace
 }  // namespace tarn::testing
