@@ -16,10 +16,7 @@
 #include "runtime/headless/headless_device.h"
 #include "runtime/headless/recording_audio.h"
 #include "runtime/headless/script_driver.h"
-#if __has_include("runtime/sdl/desktop.h")
 #include "runtime/sdl/desktop.h"
-#define TARN_HAS_DESKTOP 1
-#endif
 #include "runtime/storage/sqlite_store.h"
 
 namespace tarn::app {
@@ -184,10 +181,6 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
     return status;
   }
 
-#ifndef TARN_HAS_DESKTOP
-  std::cerr << "tarn: this build has no desktop runtime yet; run with --headless\n";
-  return 3;
-#else
   std::string why;
   if (!sdl::DisplayAvailable(why)) {
     std::cerr << "tarn: no display (" << why << "); run with --headless, or under a desktop\n";
@@ -202,7 +195,6 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
   const int status = sdl::RunDesktop(engine, desktop);
   InstallSettingsStore(nullptr);
   return status;
-#endif
 }
 
 }  // namespace tarn::app

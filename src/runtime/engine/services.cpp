@@ -157,6 +157,15 @@ const std::vector<std::string>& ResourceRoots() {
   return resourceRoots;
 }
 
+std::string ResourceFolder(std::string_view relative) {
+  for (const std::string& root : resourceRoots) {
+    const std::filesystem::path candidate = std::filesystem::path(root) / relative;
+    std::error_code ec;
+    if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
+  }
+  return {};
+}
+
 std::vector<std::string> DefaultResourceRoots(const std::string& executablePath) {
   std::vector<std::string> roots;
   if (const char* env = std::getenv("TARN_ASSETS_DIRS"); env && *env) {
