@@ -9,7 +9,6 @@
 
 namespace tarn::net {
 
-namespace protocol = net::protocol;
 
 std::string RandomSecret() {
   std::array<unsigned char, 32> bytes{};

@@ -7,7 +7,6 @@
 
 namespace tarn::net {
 
-namespace protocol = net::protocol;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
