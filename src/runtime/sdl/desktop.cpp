@@ -215,14 +215,18 @@ bool DisplayAvailable(std::string& why) {
     why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // Started once and left running: a second start costs as much as the first (tens of ms of
+  // the time to the first frame), and the run that follows needs it anyway.
+  static bool started = false;
+  SetHints();  // some are read when the video starts
+  if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;
   }
-  const bool any = SDL_GetNumVideoDisplays() > 0;
-  if (!any) why = "the video driver reports no screen";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return any;
+  started = true;
+  if (SDL_GetNumVideoDisplays() > 0) return true;
+  why = "the video driver reports no screen";
+  return false;
 }
 
 int RunDesktop(engine::Engine& engine, const DesktopOptions& options) {
