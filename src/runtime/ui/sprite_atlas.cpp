@@ -53,26 +53,48 @@ bool ReadPngSize(std::string_view bytes, Vector2& size) {
   return size.x > 0 && size.y > 0;
 }
 
+namespace {
+
+// The file's path and natural size; an empty path (and one log line) when its size cannot be
+// read. found tells whether the file exists.
+SpriteInfo ReadSprite(std::string_view name, const std::string& relative, bool& found) {
+  SpriteInfo info;
+  std::string contents;
+  found = ReadResource(relative, contents);
+  if (!found) return info;
+  const bool svg = relative.ends_with(".svg");
+  if (svg ? ReadSvgSize(contents, info.size) : ReadPngSize(contents, info.size)) {
+    info.path = ResourcePath(relative);
+  } else {
+    engine::LogLine("sprite \"" + std::string(name) + "\": " + ResourcePath(relative) +
+                    " has no readable size; fix its width/height");
+  }
+  return info;
+}
+
+}  // namespace
+
 const SpriteInfo& SpriteAtlas::Lookup(std::string_view name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   SpriteInfo info;
-  std::string contents;
+  bool found = false;
   for (const char* extension : {".svg", ".png"}) {
-    const std::string relative = "sprites/" + std::string(name) + extension;
-    if (!ReadResource(relative, contents)) continue;
-    const bool svg = extension[1] == 's';
-    if (svg ? ReadSvgSize(contents, info.size) : ReadPngSize(contents, info.size)) {
-      info.path = ResourcePath(relative);
-    } else {
-      engine::LogLine("sprite \"" + std::string(name) + "\": " + ResourcePath(relative) +
-                      " has no readable size; fix its width/height");
-    }
-    break;
+    info = ReadSprite(name, "sprites/" + std::string(name) + extension, found);
+    if (found) break;
   }
-  if (info.path.empty() && !name.empty() && contents.empty())
+  if (!found && !name.empty())
     engine::LogLine("no sprite named \"" + std::string(name) + "\" in sprites/ of the assets; " +
                     "add sprites/" + std::string(name) + ".svg");
   return cache_.emplace(std::string(name), std::move(info)).first->second;
+}
+
+const SpriteInfo& SpriteAtlas::AddFile(std::string name, std::string_view relativePath) {
+  bool found = false;
+  SpriteInfo info = ReadSprite(name, std::string(relativePath), found);
+  if (!found) engine::LogLine("sprite \"" + name + "\": no resource " + std::string(relativePath));
+  auto& slot = cache_[std::move(name)];
+  slot = std::move(info);
+  return slot;
 }
 
 SpriteAtlas& SpriteAtlas::Shared() {

@@ -19,6 +19,8 @@ class SpriteAtlas {
  public:
   // An unknown name logs one line the first time it is asked for.
   const SpriteInfo& Lookup(std::string_view name);
+  // Names an image kept elsewhere under the resources (the house-ad creatives in ads/).
+  const SpriteInfo& AddFile(std::string name, std::string_view relativePath);
 
   static SpriteAtlas& Shared();
 
