@@ -4,7 +4,12 @@
 //   desktop_bench first-frame [board|test]  prints the wall clock (ns since the epoch) once the
 //                                           first frame has been presented, then quits
 //   desktop_bench idle SECONDS [board|test] shows the scene, idle, for that long
+//   desktop_bench busy SECONDS [board|test] the same with a frame asked for every frame, as while
+//                                           something animates (the baseline of idle)
+//   desktop_bench bare-first-frame          the floor of start-up: a bare SDL window and renderer
+//                                           presenting one cleared frame
 //   desktop_bench shot FILE.png [board|test] writes a screenshot of the scene
+#include <SDL.h>
 #include <time.h>
 
 #include <cstdio>
@@ -29,15 +34,41 @@ long long RealtimeNanoseconds() {
 class Quitter : public tarn::Component {
  public:
   float after = 0;
+  bool busy = false;
   void Start() override {
-    Invoke("Quit", after, [] { tarn::CurrentDevice().Quit(); });
+    Invoke("Quit", after, [this] {
+      std::printf("%.1f frames/s\n", frames / after);
+      tarn::CurrentDevice().Quit();
+    });
   }
+  void Update() override {
+    ++frames;
+    if (busy) tarn::RequestFrame();
+  }
+  int frames = 0;
 };
+
+int BareFirstFrame() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 3;
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450,
+                                        800, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* renderer =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+             : nullptr;
+  if (!renderer) return 3;
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  std::printf("%lld\n", RealtimeNanoseconds());
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
 
 int Usage() {
   std::fprintf(stderr,
                "usage: desktop_bench first-frame [board|test] | idle SECONDS [board|test] | "
-               "shot FILE.png [board|test]\n");
+               "busy SECONDS [board|test] | bare-first-frame | shot FILE.png [board|test]\n");
   return 2;
 }
 
@@ -47,7 +78,8 @@ int main(int argc, char** argv) {
   using namespace tarn;
   if (argc < 2) return Usage();
   const std::string mode = argv[1];
-  const bool takesValue = mode == "idle" || mode == "shot";
+  if (mode == "bare-first-frame") return BareFirstFrame();
+  const bool takesValue = mode == "idle" || mode == "busy" || mode == "shot";
   if (mode != "first-frame" && !(takesValue && argc >= 3)) return Usage();
   const int sceneArg = takesValue ? 3 : 2;
   const bool testScene = argc > sceneArg && std::string(argv[sceneArg]) == "test";
@@ -70,8 +102,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         CurrentDevice().Quit();
       };
-    } else if (mode == "idle") {
-      CreateObject("Quitter")->AddComponent<Quitter>()->after = std::strtof(argv[2], nullptr);
+    } else if (mode == "idle" || mode == "busy") {
+      auto* quitter = CreateObject("Quitter")->AddComponent<Quitter>();
+      quitter->after = std::strtof(argv[2], nullptr);
+      quitter->busy = mode == "busy";
     }
   };
   if (testScene)

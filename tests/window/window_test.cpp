@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/alerts.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "runtime/engine/engine.h"
@@ -277,6 +278,40 @@ TEST_F(WindowTest, BarsFillTheWindowBesideTheCanvas) {
     EXPECT_TRUE(Near(whole.At(567, 300), background)) << "the canvas has no seam at its edge";
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(WindowTest, DrawsAnOpenAlertOverEverythingWithRoundedCorners) {
+  const DesktopOptions options = Shot("alert", 540, 960);
+  ShowAlert("Leave the match?", "Your opponent wins if you leave now.", {"Yes", "No"}, {});
+  const ui::AlertLayout layout = ui::UiSystem::Shared().LayoutTopAlert();
+  ASSERT_EQ(Run(options), 0);
+  // The alert's own rectangles, as the UI lists them: the dim, the panel, two buttons.
+  std::vector<ui::DrawItem> rects;
+  for (const ui::DrawItem& item : ui::UiSystem::Shared().CollectDrawList())
+    if (item.kind == ui::DrawItem::Kind::Rect) rects.push_back(item);
+  ASSERT_EQ(rects.size(), 4u);
+  Picture shot(options.screenshotPath);
+  ASSERT_TRUE(shot.ok());
+  auto over = [](const ui::DrawItem& top, Color under) { return Over(top.color, under); };
+  const Rgb dimBackground = over(rects[0], kBackground);
+  EXPECT_TRUE(Near(shot.AtCanvas({0, 560}), dimBackground)) << "the dim covers the scene";
+  EXPECT_TRUE(Near(shot.AtCanvas(kSwatchAt), over(rects[0], kSwatch))) << "sprites too";
+  const Vector2 panelTop{0, layout.panelCenter.y + layout.panelSize.y / 2 - 10};
+  EXPECT_TRUE(Near(shot.AtCanvas(panelTop), Expect(rects[1].color)));
+  for (size_t i = 0; i < 2; ++i) {
+    const Vector2 button = layout.buttonCenters[i];
+    EXPECT_TRUE(Near(shot.AtCanvas({button.x - layout.buttonSize.x / 2 + 30, button.y}),
+                     Expect(rects[2 + i].color)));
+  }
+  // The panel's corner is cut round: its very corner shows the dim, a step inside the panel.
+  const Vector2 corner{layout.panelCenter.x - layout.panelSize.x / 2 + 2,
+                       layout.panelCenter.y + layout.panelSize.y / 2 - 2};
+  EXPECT_TRUE(Near(shot.AtCanvas(corner), dimBackground));
+  EXPECT_TRUE(Near(shot.AtCanvas({corner.x + 30, corner.y - 30}), Expect(rects[1].color)));
+  // The title and message are drawn in the panel's text colour (dark on light).
+  int dark = shot.Count(layout.panelCenter, layout.panelSize,
+                        [](Rgb p) { return p.r < 80 && p.g < 80 && p.b < 80; });
+  EXPECT_GT(dark, 500);
 }
 
 // Input pushed into SDL's queue as the system would deliver it, at window positions of a
