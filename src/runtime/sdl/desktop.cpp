@@ -107,7 +107,6 @@ class DesktopLoop {
     double next =
         clock_.NextFrame(screenshot || engine_.NeedsFrameSoon(), engine_.ApplicationPaused(),
                          engine_.unscaledTime(), engine_.NextDueUnscaledTime());
-    if (input_.Pending()) next = std::min(next, clock_.lastFrame + clock_.interval);
     // What arrived while the last frame ran belongs to the next one, even when it is due at once.
     for (SDL_Event event; SDL_PollEvent(&event);)
       if (!Handle(event, next)) return false;

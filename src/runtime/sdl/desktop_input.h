@@ -26,7 +26,6 @@ class DesktopInput {
   bool Take(const SDL_Event& event, const CanvasView& view, float pixelsPerPoint);
   // Hands what was gathered to the engine and the UI, in order.
   void Apply(engine::Engine& engine, ui::UiSystem& ui);
-  bool Pending() const { return !actions_.empty(); }
 
  private:
   enum class Kind { Down, Move, Up, Text, Backspace, Enter, Back, Pause, Resume };

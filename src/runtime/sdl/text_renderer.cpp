@@ -15,6 +15,7 @@ namespace {
 constexpr int kMinPixels = 4, kMaxPixels = 512;
 constexpr uint64_t kForgetAfterFrames = 600;  // about ten seconds of animation
 constexpr uint64_t kSweepEveryFrames = 120;
+constexpr size_t kMaxOpenFonts = 32;  // a label being scaled opens a size per step
 
 // The byte length of the first `count` UTF-8 characters of text.
 size_t Utf8Prefix(const std::string& text, int count) {
