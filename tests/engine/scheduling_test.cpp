@@ -175,6 +175,8 @@ TEST_F(EngineTest, IdleLoopKnowsWhenTheNextThingIsDue) {
   EXPECT_NEAR(engine.NextDueUnscaledTime(), engine.unscaledTime() + 0.5, 1e-6);
   RequestFrame();
   EXPECT_TRUE(engine.NeedsFrameSoon());
+  engine.SetApplicationPaused(true);  // nothing timed runs in the background
+  EXPECT_EQ(engine.NextDueUnscaledTime(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(EngineTest, SeededRandomIsRepeatableAndRangeExcludesTheTop) {

@@ -594,8 +594,9 @@ bool Engine::NeedsFrameSoon() const {
 }
 
 double Engine::NextDueUnscaledTime() const {
+  if (paused_) return kNever;  // nothing timed runs in the background
   auto fromScaled = [&](double due) {
-    if (timeScale_ <= 0 || paused_) return kNever;
+    if (timeScale_ <= 0) return kNever;
     return unscaledTime_ + std::max(0.0, due - time_) / timeScale_;
   };
   double next = kNever;
@@ -611,7 +612,13 @@ double Engine::NextDueUnscaledTime() const {
   return next;
 }
 
+void Engine::SetWaker(std::function<void()> waker) {
+  std::lock_guard<std::mutex> lock(wakerMutex_);
+  waker_ = std::move(waker);
+}
+
 void Engine::Wake() const {
+  std::lock_guard<std::mutex> lock(wakerMutex_);
   if (waker_) waker_();
 }
 

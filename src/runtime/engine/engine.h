@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ class Engine {
   // otherwise the unscaled time at which something is due (infinity when nothing is).
   bool NeedsFrameSoon() const;
   double NextDueUnscaledTime() const;
-  void SetWaker(std::function<void()> waker) { waker_ = std::move(waker); }
+  // The waker may be called from any thread (WakeMainLoop), so it is guarded.
+  void SetWaker(std::function<void()> waker);
   void Wake() const;
   void RequestFrame() { frameRequested_ = true; }
 
@@ -142,6 +144,7 @@ class Engine {
   bool paused_ = false;
   bool frameRequested_ = false;
   bool inFrame_ = false;
+  mutable std::mutex wakerMutex_;
   std::function<void()> waker_;
   std::mt19937 random_{5489u};
   Engine* previous_ = nullptr;
