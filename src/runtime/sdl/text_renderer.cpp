@@ -190,10 +190,19 @@ const TextRenderer::Line* TextRenderer::Rendered(const std::string& text, int pi
 }
 
 void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
-  if (!available_ || label.text.empty()) return;
+  if (!available_) return;
   const int pixelSize = static_cast<int>(std::lround(label.fontSize * view.scale));
   if (pixelSize < 2) return;
   const float boxWidth = std::fabs(label.size.x) * view.scale;
+  if (label.text.empty()) {
+    if (!label.caret) return;
+    const SDL_FPoint centre = view.ToPixels(label.center);
+    float x = centre.x;
+    if (label.alignment == UILabel::Alignment::Left) x = centre.x - boxWidth / 2;
+    if (label.alignment == UILabel::Alignment::Right) x = centre.x + boxWidth / 2;
+    DrawCaret(x, centre.y - pixelSize * 0.6f, pixelSize, label.color);
+    return;
+  }
   const Layout& layout =
       LayOut(label.text, label.bold, pixelSize, static_cast<int>(std::floor(boxWidth)), label.wrap);
   if (layout.pixelSize == 0) return;
@@ -224,7 +233,16 @@ void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
     SDL_SetTextureColorMod(line->texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(line->texture, colour.a);
     SDL_RenderCopy(renderer_, line->texture, nullptr, &at);
+    if (label.caret && i + 1 == layout.lines.size())
+      DrawCaret(static_cast<float>(at.x + at.w), static_cast<float>(at.y), at.h, label.color);
   }
+}
+
+void TextRenderer::DrawCaret(float x, float y, int height, Color color) {
+  const SDL_Color c = ToSdlColor(color);
+  const SDL_FRect bar{x + 2, y + height * 0.12f, std::max(2.0f, height * 0.07f), height * 0.76f};
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectF(renderer_, &bar);
 }
 
 void TextRenderer::EndFrame() {

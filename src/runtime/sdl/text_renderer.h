@@ -27,6 +27,8 @@ class TextRenderer {
 
   bool Available() const { return available_; }
   void Draw(const ui::DrawItem& label, const CanvasView& view);
+  // The keyboard caret at the end of the focused field's text.
+  void DrawCaret(float x, float y, int height, Color color);
   // Ends a frame of drawing: forgets what has gone unused for long.
   void EndFrame();
   // Drops every texture (the renderer lost them).

@@ -319,7 +319,9 @@ std::vector<DrawItem> UiSystem::CollectDrawList() const {
         item.fillDirection = sprite->fillDirection;
         item.fillAmount = sprite->fillAmount;
       } else if (const auto* label = dynamic_cast<const UILabel*>(w)) {
-        if (label->text.empty()) continue;
+        const UIInput* input = focused_.get();
+        item.caret = input && input->label.get() == label;
+        if (label->text.empty() && !item.caret) continue;
         item.kind = DrawItem::Kind::Label;
         item.text = label->text;
         item.fontSize = label->fontSize * std::fabs(s.y);

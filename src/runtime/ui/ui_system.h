@@ -32,6 +32,7 @@ struct DrawItem {
   float lineSpacing = 1.2f;
   bool shadow = false;
   Color shadowColor{};
+  bool caret = false;  // the label of the focused input field: a caret follows the text
   // Line
   Vector2 lineStart{}, lineEnd{};
   float lineWidth = 0;
