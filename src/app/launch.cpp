@@ -124,7 +124,8 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
   return o;
 }
 
-int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
+int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
+           const DemoRunner& demo) {
   std::string error;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -167,9 +168,16 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes) {
     InstallAudio(&audio);
     InstallDevice(&device);
     if (options->demo) {
-      std::cerr << "tarn: this build has no demonstration match yet (it comes with the match "
-                   "scene); try --headless --script FILE\n";
-      return 3;
+      if (!demo) {
+        std::cerr << "tarn: this build has no demonstration match; try --headless --script FILE\n";
+        return 3;
+      }
+      engine.StartScene(kEmptyScene);
+      const int status = demo([&] { engine.Frame(1.0 / 60.0); }, std::cout);
+      InstallAudio(nullptr);
+      InstallDevice(nullptr);
+      InstallSettingsStore(nullptr);
+      return status;
     }
     engine.StartScene(first);
     headless::ScriptDriver driver({engine, audio, device, options->realtime, std::cout, std::cerr});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ struct LaunchOptions {
   std::string server;
   bool noNetwork = false;
   bool realtime = false;
-  bool demo = false;  // headless: a computer-against-computer match printed as text
+  bool demo = false;       // headless: a computer-against-computer match printed as text
   std::string screenshot;  // desktop: write a PNG of the canvas after screenshotFrames and quit
   int screenshotFrames = 60;
 };
@@ -28,7 +29,12 @@ struct LaunchOptions {
 std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
 
+// The headless demonstration: given one frame of the virtual clock, plays and prints a match;
+// returns the exit status.
+using DemoRunner = std::function<int(const std::function<void()>& step, std::ostream& out)>;
+
 // Runs tarn with the given scene registrations; returns the process exit status.
-int Launch(int argc, char** argv, const std::function<void()>& registerScenes);
+int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
+           const DemoRunner& demo = {});
 
 }  // namespace tarn::app

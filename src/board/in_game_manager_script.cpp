@@ -1,0 +1,219 @@
+// The match scene's start, the local set-up screen, the pause button and the back key.
+#include "board/in_game_manager_script.h"
+
+#include "board/match_net.h"
+#include "profile/player_profile.h"
+#include "shell/constants.h"
+#include "shell/pause_screen_script.h"
+#include "shell/podium_screen.h"
+#include "shell/settings.h"
+
+namespace tarn {
+namespace {
+
+void Show(const Ref<GameObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+template <class T>
+void ShowOwner(const Ref<T>& component, bool shown) {
+  if (component) component->gameObject()->SetActive(shown);
+}
+
+template <class T>
+bool Showing(const Ref<T>& component) {
+  return component && component->gameObject()->activeInHierarchy();
+}
+
+// Tints every widget of the object at once, stopping a fade that may still run.
+template <class T>
+void TintNow(const Ref<T>& component, float grey) {
+  if (component) TweenColor::Begin(component->gameObject(), 0, Color::Grey(grey));
+}
+
+template <class T>
+void FadeToWhite(const Ref<T>& component) {
+  if (component)
+    TweenColor::Begin(component->gameObject(), 0.3f, Color::White())->method = Ease::EaseInOut;
+}
+
+}  // namespace
+
+void InGameManagerScript::PlayTap() {
+  if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
+}
+
+bool InGameManagerScript::ResultsShowing() const {
+  return podiumScreen && podiumScreen->gameObject()->activeSelf();
+}
+
+void InGameManagerScript::Start() {
+  Settings::isPause = false;
+  const std::pair<Ref<UIButton>, void (InGameManagerScript::*)(GameObject*)> taps[] = {
+      {m_PauseButton, &InGameManagerScript::PauseButtonTap},
+      {m_Tarn16Button, &InGameManagerScript::Tarn16ButtonOnTap},
+      {m_TigerGoatButton, &InGameManagerScript::TigerGoatButtonOnTap},
+      {m_TigerButton, &InGameManagerScript::TigerButtonOnTap},
+      {m_GoatButton, &InGameManagerScript::GoatButtonOnTap},
+      {m_PlayButton, &InGameManagerScript::PlayButtonOnTap},
+      {m_BackButton, &InGameManagerScript::BackButtonOnTap},
+      {m_GameMode0, &InGameManagerScript::GameMode0OnTap},
+      {m_GameMode1, &InGameManagerScript::GameMode1OnTap},
+      {m_GameMode2, &InGameManagerScript::GameMode2OnTap},
+  };
+  for (const auto& [button, handler] : taps)
+    if (button) button->AddOnClick(this, handler);
+
+  // A random layout in every mode; an online match replaces it when it starts.
+  const int draw = Random::Range(1, 100);
+  if (draw <= 32)
+    GameMode0OnTap(nullptr);
+  else if (draw >= 34 && draw <= 65)
+    GameMode1OnTap(nullptr);
+  else
+    GameMode2OnTap(nullptr);
+
+  if (Settings::isSetBotAI) {
+    // The waiting room gave the seat to the computer and reloaded the scene.
+    Settings::isSetBotAI = false;
+    Show(m_ModeScreen, false);
+    ShowOwner(onLineControllerScript, false);
+    InitPlayer("");
+    return;
+  }
+  if (Settings::isOnLineMode) {
+    if (MatchNet* net = MatchNet::Installed()) net->SetBackgroundTimeout(15);
+    ShowOwner(onLineControllerScript, true);
+    if (onLineControllerScript)
+      onLineControllerScript->_Callback =
+          Callback<std::string, int>(this, &InGameManagerScript::ReadyForGame);
+    return;
+  }
+  ShowOwner(onLineControllerScript, false);
+  const bool computer = Settings::get().IsAiMode;
+  if (m_HeaderiCon)
+    m_HeaderiCon->spriteName = computer ? "computer_button 2" : "local_multiplayer_button 2";
+  if (lbl_ModeScreenHeader) lbl_ModeScreenHeader->text = computer ? "vs computer" : "vs friend";
+  if (lbl_UnderLIne) lbl_UnderLIne->text = std::string(computer ? 15 : 13, '_');
+  ShowOwner(m_TigerButton, computer);
+  ShowOwner(m_GoatButton, computer);
+  Show(m_Tiger_Line, computer);
+  Show(m_Goat_Line, computer);
+  if (m_Cointainer) m_Cointainer->transform.localPosition = {0, computer ? -50.0f : -150.0f, 0};
+  ShowRuleSet(true);
+  Show(m_ModeScreen, true);
+}
+
+void InGameManagerScript::Update() {
+  if (!Input::GetBackKeyDown()) return;
+  if (WaitingRoom* room = onLineControllerScript.get(); room && room->gameObject()->activeSelf()) {
+    if (Showing(room->m_BackButton) || Showing(room->m_OkButton))
+      room->BackButtonTap(nullptr);
+    else if (Showing(room->m_GoButton))
+      room->GoButtonTap(nullptr);
+    return;
+  }
+  if (m_ModeScreen && m_ModeScreen->activeSelf())
+    BackButtonOnTap(nullptr);
+  else if (pauseScreenScript && pauseScreenScript->gameObject()->activeSelf())
+    pauseScreenScript->ResumeButtonOnTap(nullptr);
+  else
+    PauseButtonTap(nullptr);
+}
+
+void InGameManagerScript::PauseButtonTap(GameObject*) {
+  if (ResultsShowing()) return;
+  if (!Settings::isOnLineMode) Settings::isPause = true;
+  PlayTap();
+  ShowOwner(pauseScreenScript, true);
+  // Online the match goes on behind the pause screen.
+  if (!Settings::isOnLineMode) Time::SetTimeScale(0);
+}
+
+void InGameManagerScript::GreySideButtons() {
+  TintNow(m_TigerButton, 0.55f);
+  TintNow(m_GoatButton, 0.55f);
+  TintNow(m_lbl_TigerButton, 0.7f);
+  TintNow(m_lbl_GoatButton, 0.7f);
+  if (m_TigerButton) m_TigerButton->SetIsEnabled(false);
+  if (m_GoatButton) m_GoatButton->SetIsEnabled(false);
+}
+
+void InGameManagerScript::ShowRuleSet(bool tarn16) {
+  Show(m_SelectedImage_16, tarn16);
+  Show(m_SelectedImage_TG, !tarn16);
+  if (tarn16) {
+    Show(m_SelectedImage_T, false);
+    Show(m_SelectedImage_G, false);
+    GreySideButtons();
+  }
+  Settings::isTigerGoatMode = !tarn16;
+  isTarn16Selected = tarn16;
+}
+
+void InGameManagerScript::Tarn16ButtonOnTap(GameObject*) {
+  PlayTap();
+  ShowRuleSet(true);
+}
+
+void InGameManagerScript::TigerGoatButtonOnTap(GameObject*) {
+  if (!isTarn16Selected) return;
+  FadeToWhite(m_TigerButton);
+  FadeToWhite(m_GoatButton);
+  FadeToWhite(m_lbl_TigerButton);
+  FadeToWhite(m_lbl_GoatButton);
+  PlayTap();
+  ShowRuleSet(false);
+  if (!isYouTiger && !isYouGoat) isYouTiger = true;
+  Show(m_SelectedImage_T, isYouTiger);
+  Show(m_SelectedImage_G, isYouGoat);
+  if (m_TigerButton) m_TigerButton->SetIsEnabled(true);
+  if (m_GoatButton) m_GoatButton->SetIsEnabled(true);
+}
+
+void InGameManagerScript::TigerButtonOnTap(GameObject*) {
+  PlayTap();
+  isYouTiger = true;
+  isYouGoat = false;
+  Show(m_SelectedImage_T, true);
+  Show(m_SelectedImage_G, false);
+}
+
+void InGameManagerScript::GoatButtonOnTap(GameObject*) {
+  PlayTap();
+  isYouTiger = false;
+  isYouGoat = true;
+  Show(m_SelectedImage_T, false);
+  Show(m_SelectedImage_G, true);
+}
+
+void InGameManagerScript::PlayButtonOnTap(GameObject*) {
+  PlayTap();
+  Show(m_ModeScreen, false);
+  InitPlayer("");
+}
+
+void InGameManagerScript::BackButtonOnTap(GameObject*) {
+  PlayTap();
+  StartCoroutine(Constants::LoadScene(0, std::string(Constants::MainMenu)));
+}
+
+void InGameManagerScript::SelectLayout(int layout) {
+  PlayTap();
+  PlayerProfile::iModeType = layout;
+  Show(m_SelectedImage_Mode0, layout == 0);
+  Show(m_SelectedImage_Mode1, layout == 1);
+  Show(m_SelectedImage_Mode2, layout == 2);
+}
+
+void InGameManagerScript::GameMode0OnTap(GameObject*) {
+  SelectLayout(0);
+}
+void InGameManagerScript::GameMode1OnTap(GameObject*) {
+  SelectLayout(1);
+}
+void InGameManagerScript::GameMode2OnTap(GameObject*) {
+  SelectLayout(2);
+}
+
+}  // namespace tarn

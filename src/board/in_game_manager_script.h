@@ -1,0 +1,89 @@
+// The controller of the match scene: it wires the board of the chosen layout, runs the local
+// set-up screen (or waits for the online room), creates both sides, hands the turn from side to
+// side, ends the match on the results screen, and handles the pause button and the back key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/kelv_player_script.h"
+#include "board/waiting_room.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "shell/sound_manager.h"
+
+namespace tarn {
+
+class PauseScreenScript;
+class PodiumScreen;
+
+class InGameManagerScript : public Component {
+ public:
+  std::vector<Ref<GameObject>> listVertex;
+  std::vector<Ref<GameObject>> listEdges;
+  Ref<Kelv_PlayerScript> youPlayer, oppPlayer;
+  bool isYouTiger = false, isYouGoat = false;
+  bool isTarn16Selected = false;
+
+  Ref<GameObject> m_ModeScreen;
+  Ref<UIButton> m_GameMode0, m_GameMode1, m_GameMode2;
+  Ref<GameObject> m_SelectedImage_Mode0, m_SelectedImage_Mode1, m_SelectedImage_Mode2;
+  Ref<UIButton> m_Tarn16Button, m_TigerGoatButton;
+  Ref<GameObject> m_SelectedImage_16, m_SelectedImage_TG;
+  Ref<UIButton> m_TigerButton, m_GoatButton;
+  Ref<GameObject> m_SelectedImage_T, m_SelectedImage_G;
+  Ref<UILabel> m_lbl_TigerButton, m_lbl_GoatButton;
+  Ref<GameObject> m_Tiger_Line, m_Goat_Line;
+  Ref<UIButton> m_PlayButton, m_BackButton;
+  Ref<UISprite> m_HeaderiCon;
+  Ref<UILabel> lbl_ModeScreenHeader, lbl_UnderLIne;
+  Ref<GameObject> m_Cointainer;
+  Ref<UIButton> m_PauseButton;
+  Ref<PauseScreenScript> pauseScreenScript;
+  Ref<PodiumScreen> podiumScreen;
+  Ref<WaitingRoom> onLineControllerScript;
+  Ref<SoundManager> soundManager;
+
+  void Start() override;
+  void Update() override;
+
+  // --- Set-up screen and pause
+  void PauseButtonTap(GameObject* go);
+  void Tarn16ButtonOnTap(GameObject* go);
+  void TigerGoatButtonOnTap(GameObject* go);
+  void TigerButtonOnTap(GameObject* go);
+  void GoatButtonOnTap(GameObject* go);
+  void PlayButtonOnTap(GameObject* go);
+  void BackButtonOnTap(GameObject* go);
+  void GameMode0OnTap(GameObject* go);
+  void GameMode1OnTap(GameObject* go);
+  void GameMode2OnTap(GameObject* go);
+
+  // --- The match
+  void ReadyForGame(std::string whoCanStartGame, int iMode);
+  void InitPlayer(const std::string& whoCanStartGame);
+  void PlayerHandler(bool isMe, int status);
+  Routine IE_PlayerHandler(bool isMe, int status);
+  bool CheckIsGameOver() const;
+  void ShowGameOverScreenForOnline();
+  void StopAllTimer();
+
+  // --- The board
+  void InitAndSetVertes();
+  void InitAndSetEdges();
+  void SetDicValuesForVertex();
+  void HideEdgeAndVertexByNumber();
+  void SetBboxCollider(bool bValue);
+  void HideAllLineAndVertexActived();
+
+ private:
+  void PlayTap();
+  void SelectLayout(int layout);
+  void ShowRuleSet(bool tarn16);
+  void GreySideButtons();
+  // The winner by live pieces (a tie goes to the far side), shown on the results screen.
+  void DecideWinner();
+  bool ResultsShowing() const;
+};
+
+}  // namespace tarn

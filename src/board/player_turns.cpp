@@ -1,0 +1,314 @@
+// The turn and capture engine of a side: placing the pieces, turn start and end, carrying out a
+// tapped move, chained captures, removing captured pieces and reporting the end of a turn.
+#include "board/board_walk.h"
+#include "board/directions.h"
+#include "board/in_game_manager_script.h"
+#include "board/kelv_goti_script.h"
+#include "board/kelv_player_script.h"
+#include "board/match_net.h"
+#include "board/multiple_kill_script.h"
+#include "profile/player_profile.h"
+#include "profile/util.h"
+#include "shell/constants.h"
+#include "shell/settings.h"
+
+namespace tarn {
+namespace {
+
+const std::vector<int>& StartPoints(bool bMe, bool tiger, int layout) {
+  using C = Constants;
+  static const std::vector<int>* you[] = {&C::listYouVertexs_0, &C::listYouVertexs_1,
+                                          &C::listYouVertexs_2};
+  static const std::vector<int>* opp[] = {&C::listOppVertexs_0, &C::listOppVertexs_1,
+                                          &C::listOppVertexs_2};
+  static const std::vector<int>* youTiger[] = {&C::listYouTigerVertexs_0, &C::listYouTigerVertexs_1,
+                                               &C::listYouTigerVertexs_2};
+  static const std::vector<int>* oppTiger[] = {&C::listOppTigerVertexs_0, &C::listOppTigerVertexs_1,
+                                               &C::listOppTigerVertexs_2};
+  const int m = layout >= 0 && layout <= 2 ? layout : 0;
+  if (tiger) return bMe ? *youTiger[m] : *oppTiger[m];
+  return bMe ? *you[m] : *opp[m];
+}
+
+}  // namespace
+
+bool Kelv_PlayerScript::HasOwnView() const {
+  const MatchNet* net = MatchNet::Installed();
+  return _NetView && net && net->IsMine(*_NetView);
+}
+
+Kelv_GotiScript* Kelv_PlayerScript::PieceAt(const Ref<GameObject>& vertex) const {
+  return PieceOn(vertex.get());
+}
+
+void Kelv_PlayerScript::SetPointsTappable(bool enabled) {
+  if (InGameManagerScript* manager = _InGameManagerScript.get()) manager->SetBboxCollider(enabled);
+}
+
+void Kelv_PlayerScript::InitAndDrawVertex(bool bMe, bool bAi, bool bTiger, bool bGoat,
+                                          const std::string& plrName,
+                                          const std::vector<Ref<GameObject>>& _listVertex) {
+  isMe = bMe;
+  listVertex = _listVertex;
+  isAI = bAi;
+  isTiger = bTiger;
+  isGoat = bGoat;
+  if (!plrName.empty() && lbl_Name) lbl_Name->text = plrName;
+  const bool tigerList = Settings::isTigerGoatMode && bTiger;
+  for (int b : StartPoints(bMe, tigerList, PlayerProfile::iModeType)) {
+    if (b < 1 || b > static_cast<int>(listVertex.size()) || !listVertex[b - 1]) continue;
+    GameObject* piece = Instantiate(prf_Vertex, listVertex[b - 1].get());
+    if (!piece) continue;
+    piece->SetName(std::to_string(b));
+    piece->transform.localScale = {1, 1, 1};
+    piece->transform.localPosition = {1, 1, 1};
+    if (auto* goti = piece->GetComponent<Kelv_GotiScript>())
+      goti->InitGoti(this, gotiColor, bMe, bTiger, bGoat);
+    listGoti.emplace_back(piece);
+  }
+  if (isAI) return;
+  // Both human sides hear every tap on a point; the one without a selected piece ignores it.
+  for (const Ref<GameObject>& vertex : listVertex) {
+    if (!vertex) continue;
+    auto* button = vertex->GetComponent<UIButton>();
+    if (!button) button = vertex->AddComponent<UIButton>();
+    button->AddOnClick(this, &Kelv_PlayerScript::TapOnVertex);
+  }
+}
+
+void Kelv_PlayerScript::TurnStart() {
+  goVertexFrom = nullptr;
+  listOfNextVertex.clear();
+  listDirection.Clear();
+  dicKillVertex.Clear();
+  bGotiMoving = false;
+  isCallBackSended = false;
+  PlayArrowAnim();
+  for (const Ref<GameObject>& piece : listGoti) {
+    auto* goti = piece ? piece->GetComponent<Kelv_GotiScript>() : nullptr;
+    if (!goti) continue;
+    goti->isSelected = false;
+    goti->StopRingAnim();
+    if (goti->boxCollider) goti->boxCollider->SetEnabled(!isAI);
+  }
+  if (isAI) {
+    if (!Settings::isTigerGoatMode)
+      StartCoroutine(AIChaalForNormalMode());
+    else if (isTiger)
+      StartCoroutine(AIChaalForTiger());
+    else
+      StartCoroutine(AIChaalForGoat());
+    return;
+  }
+  if (Settings::isOnLineMode) {
+    SetPointsTappable(HasOwnView());
+    if (IsReadyForChaalForNormalMode()) return;
+    StopTimer();
+    StartCoroutine(SendCallBackToGameOver(0));
+    return;
+  }
+  SetPointsTappable(true);
+  const bool canMove = !Settings::isTigerGoatMode ? IsReadyForChaalForNormalMode()
+                       : isTiger                  ? IsReadyForChaalForTiger()
+                                                  : IsReadyForChaalForGoat();
+  if (canMove) return;
+  TurnEnd();
+  StopTimer();
+  StartCoroutine(SendCallBackToGameOver(0));
+}
+
+void Kelv_PlayerScript::TurnEnd() {
+  bGotiMoving = false;
+  HideBoxCollider();
+  if (HasOwnView()) MatchNet::Installed()->SendToOthers(*_NetView, "PlayerTurmEnd", Json::array());
+}
+
+void Kelv_PlayerScript::HideBoxCollider() {
+  StopArrowAnim();
+  for (const Ref<GameObject>& piece : listGoti) {
+    auto* goti = piece ? piece->GetComponent<Kelv_GotiScript>() : nullptr;
+    if (!goti) continue;
+    goti->isSelected = false;
+    goti->StopRingAnim();
+    if (goti->boxCollider) goti->boxCollider->SetEnabled(false);
+  }
+}
+
+std::vector<Ref<GameObject>> Kelv_PlayerScript::CollectMoves(
+    bool withCaptures, std::vector<Ref<GameObject>>* kills) const {
+  std::vector<Ref<GameObject>> moves;
+  for (const Ref<GameObject>& piece : listGoti) {
+    if (!piece) continue;
+    GameObject* vertex = piece->parent();
+    const int plain = MovesFrom(vertex, isMe, false);
+    const int captures = withCaptures ? CapturesFrom(vertex, isMe) : 0;
+    // One entry per legal move, so a piece with three moves weighs three.
+    for (int i = 0; i < plain + captures; ++i) moves.emplace_back(vertex);
+    if (kills)
+      for (int i = 0; i < captures; ++i) kills->emplace_back(vertex);
+  }
+  return moves;
+}
+
+bool Kelv_PlayerScript::MarkMovable(bool withCaptures, float pulse, bool mark) {
+  std::vector<Ref<GameObject>> movable = CollectMoves(withCaptures);
+  if (mark)
+    for (const Ref<GameObject>& vertex : movable) {
+      vertex->transform.localScale = {1, 1, 1};
+      TweenScale* tween = TweenScale::Begin(vertex.get(), 1, {pulse, pulse, pulse});
+      tween->style = UITweener::Style::PingPong;
+      tween->method = Ease::EaseInOut;
+    }
+  listActiveScledGoti = std::move(movable);
+  return !listActiveScledGoti.empty();
+}
+
+bool Kelv_PlayerScript::IsReadyForChaalForNormalMode() {
+  return MarkMovable(true, 1.8f, !Settings::isOnLineMode || HasOwnView());
+}
+
+bool Kelv_PlayerScript::IsReadyForChaalForTiger() {
+  return MarkMovable(true, 1.3f, true);
+}
+
+bool Kelv_PlayerScript::IsReadyForChaalForGoat() {
+  return MarkMovable(false, 1.3f, true);
+}
+
+void Kelv_PlayerScript::StopPulse() {
+  for (const Ref<GameObject>& vertex : listActiveScledGoti) {
+    if (!vertex) continue;
+    if (auto* tween = vertex->GetComponent<TweenScale>()) tween->SetEnabled(false);
+    vertex->transform.localScale = {1, 1, 1};
+  }
+}
+
+void Kelv_PlayerScript::TapOnVertex(GameObject* goTapedOn) {
+  if (!isTouchEnable) return;
+  isTouchEnable = false;
+  StartCoroutine(SetTouchEnable());
+  if (!goVertexFrom || bGotiMoving) return;
+  StopPulse();
+  const bool destination = std::find(listOfNextVertex.begin(), listOfNextVertex.end(), goTapedOn) !=
+                           listOfNextVertex.end();
+  if (!destination) return;
+  // Only an accepted move starts a new count: a stray tap during a chain must not reset it.
+  iKillingCount = 0;
+  const bool ownView = HasOwnView();
+  const int* direction = listDirection.Find(goTapedOn);
+  const int iDirection = ownView && direction ? *direction : 0;
+  bGotiMoving = true;
+  if (ownView) {
+    StopTimer();
+    MatchNet::Installed()->SendToOthers(
+        *_NetView, "PlayerChaalEnd",
+        Json::array({iDirection, goVertexFrom->name(), goTapedOn->name()}));
+  }
+  if (InGameManagerScript* manager = _InGameManagerScript.get())
+    manager->HideAllLineAndVertexActived();
+  Kelv_GotiScript* piece = PieceAt(goVertexFrom);
+  if (!piece) {
+    goVertexFrom = nullptr;
+    return;
+  }
+  // The move is made: the turn's time must not run out while it is carried out, or the
+  // time-out would make a second move in the same turn.
+  StopTimer();
+  if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
+  if (const Ref<GameObject>* jumped = dicKillVertex.Find(goTapedOn)) {
+    Kelv_GotiScript* victim = PieceAt(*jumped);
+    StartCoroutine(KillVertex(victim ? victim->gameObject() : nullptr, 0.25f));
+    if (!Settings::isOnLineMode) {
+      // Locally a capture starts a chain that continues by itself from the landing point.
+      Util::Log("TapOnVertex : isKill :  goVertexTo : " + goTapedOn->name());
+      goKillerGoti = piece->gameObject();
+      iKillingCount += 1;
+      piece->MoveGoti(goTapedOn);
+      isCallBackSended = false;
+      isCallEndLoopKill = false;
+      StartCoroutine(CheckInLoopAndKill(false, goTapedOn, 0.5f));
+      goVertexFrom = nullptr;
+      return;
+    }
+  }
+  goKillerGoti = piece->gameObject();
+  iKillingCount += 1;
+  Util::Log("TapOnVertex : goVertexTo : " + goTapedOn->name());
+  piece->MoveGoti(goTapedOn);
+  SetPointsTappable(false);
+  isCallBackSended = true;
+  CallBack(isMe, 2);
+  goVertexFrom = nullptr;
+}
+
+Routine Kelv_PlayerScript::KillVertex(Ref<GameObject> go, float delay) {
+  co_await WaitForSeconds{delay};
+  if (!go) co_return;
+  Util::Log("Kill Vertex" + go->name());
+  Destroy(go.get());
+  if (soundManager) soundManager->PlayAudio(SoundManager::KILL_SOUND);
+}
+
+Routine Kelv_PlayerScript::CheckInLoopAndKill(bool isRpc, Ref<GameObject> goVertex, float delay) {
+  co_await WaitForSeconds{delay};
+  if (!goVertex) co_return;
+  Util::Log(" goVertex : " + goVertex->name());
+  Kelv_GotiScript* capturer = PieceOn(goVertex.get());
+  // Every capture available from the landing point is taken, the first in direction order.
+  for (int d = 0; capturer && d < kDirectionCount; ++d) {
+    GameObject* over = NeighbourOf(goVertex.get(), d);
+    Kelv_GotiScript* enemy = PieceOn(over);
+    if (!enemy || enemy->isMe == capturer->isMe) continue;
+    GameObject* landing = NeighbourOf(over, d);
+    if (!landing || !IsEmpty(landing)) continue;
+    iKillingCount += 1;
+    Util::Log(" MoveGoti : " + capturer->name());
+    capturer->MoveGoti(landing);
+    StartCoroutine(CheckInLoopAndKill(isRpc, landing, 0.5f));
+    StartCoroutine(KillVertex(enemy->gameObject(), 0.25f));
+    co_return;
+  }
+  if (isCallEndLoopKill) co_return;
+  isCallEndLoopKill = true;
+  if (isCallBackSended) co_return;
+  isCallBackSended = true;
+  SetPointsTappable(false);
+  CallBack(isMe, 2);
+  if (!goKillerGoti || iKillingCount <= 0) co_return;
+  GameObject* banner = Instantiate(pfbs_MultipleKill, goKillerGoti.get());
+  if (!banner) co_return;
+  banner->SetName("MultipleKill");
+  banner->transform.localPosition = {0, 0, 0};
+  banner->transform.localScale = {1, 1, 1};
+  if (auto* kill = banner->GetComponent<MultipleKillScript>())
+    kill->StartCoroutine(kill->ShowKillCount(iKillingCount, isMe));
+}
+
+Routine Kelv_PlayerScript::SetTouchEnable() {
+  co_await WaitForSeconds{0.2f};
+  isTouchEnable = true;
+}
+
+Routine Kelv_PlayerScript::SendCallBackToGameOver(float fDelay) {
+  SetPointsTappable(false);
+  co_await WaitForSeconds{fDelay};
+  co_await WaitForSeconds{1};
+  // The pieces stay drawn but no longer count: the side has no live piece and loses.
+  listGoti.clear();
+  if (isCallBackSended) co_return;
+  isCallBackSended = true;
+  SetPointsTappable(false);
+  CallBack(isMe, 2);
+}
+
+void Kelv_PlayerScript::ShowGameOver() {
+  if (_NetView && MatchNet::Installed())
+    MatchNet::Installed()->SendToOthers(*_NetView, "GameOverRPC", Json::array());
+}
+
+int Kelv_PlayerScript::iNoOfGotiLive() const {
+  return static_cast<int>(std::count_if(listGoti.begin(), listGoti.end(),
+                                        [](const Ref<GameObject>& g) { return bool(g); }));
+}
+
+}  // namespace tarn

@@ -1,0 +1,13 @@
+// The headless demonstration: a match of the computer against itself on the virtual clock, each
+// move printed with a text drawing of the board, then the result.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+
+namespace tarn::scenes {
+
+// step runs one frame of the virtual clock. Returns the process exit status.
+int RunDemoMatch(const std::function<void()>& step, std::ostream& out);
+
+}  // namespace tarn::scenes

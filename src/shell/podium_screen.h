@@ -1,0 +1,32 @@
+// The results podium that ends every match: the winner, a cheer, the way home and, offline, a
+// replay.
+#pragma once
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "shell/podium_row.h"
+#include "shell/sound_manager.h"
+
+namespace tarn {
+
+class Kelv_PlayerScript;
+
+class PodiumScreen : public Component {
+ public:
+  Ref<SoundManager> soundManager;
+  Ref<UILabel> lbl_Winner, lbl_MsgWinner;
+  Ref<UIButton> m_HomeButton, m_ReplayButton, m_OnLineHomeButton;
+  Ref<UITable> table;
+  std::vector<Ref<PodiumRow>> arrRows;
+
+  void Start() override;
+
+  // Fills the podium from the two sides, exactly one of which has won.
+  void UpdatePodiumRank(Kelv_PlayerScript* you, Kelv_PlayerScript* opp);
+  void HomeButtonTap(GameObject* go);
+  void ReplayButtonTap(GameObject* go);
+};
+
+}  // namespace tarn
