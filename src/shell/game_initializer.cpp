@@ -10,13 +10,15 @@ std::vector<GameInitializer::Row> GameInitializer::DefaultRows() {
 }
 
 void GameInitializer::CreateMissing() {
-  for (const Row& row : rows) {
-    if (row.templateName.empty() || Find(row.objectName)) continue;
-    if (!IsTemplateRegistered(row.templateName)) continue;
-    if (GameObject* made = Instantiate(row.templateName)) {
-      made->SetName(row.objectName);
-      made->transform.localPosition = {};
-    }
+  for (const Row& row : rows) CreateMissing(row);
+}
+
+void GameInitializer::CreateMissing(const Row& row) {
+  if (row.templateName.empty() || Find(row.objectName)) return;
+  if (!IsTemplateRegistered(row.templateName)) return;
+  if (GameObject* made = Instantiate(row.templateName)) {
+    made->SetName(row.objectName);
+    made->transform.localPosition = {};
   }
 }
 

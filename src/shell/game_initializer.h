@@ -25,6 +25,8 @@ class GameInitializer : public Component {
   static std::vector<Row> DefaultRows();
   // A template that is not registered counts as not set.
   void CreateMissing();
+  // The same rule for one row: made at the origin when no active object has the row's name.
+  static void CreateMissing(const Row& row);
 };
 
 }  // namespace tarn
