@@ -1,5 +1,6 @@
 #include "scenes/register.h"
 
+#include "scenes/app_scenes.h"
 #include "scenes/common.h"
 #include "scenes/ludo_in_game.h"
 
@@ -7,6 +8,7 @@ namespace tarn::scenes {
 
 void RegisterGameScenes() {
   RegisterLongLivedTemplates();
+  RegisterAppScenes();
   RegisterLudoInGame();
 }
 
