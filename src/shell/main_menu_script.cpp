@@ -63,6 +63,7 @@ void MainMenuScript::Update() {
 }
 
 void MainMenuScript::OkayPrivacyButtonTap(GameObject*) {
+  PlayTap();
   if (m_PrivacyContainer) m_PrivacyContainer->SetActive(false);
 }
 
