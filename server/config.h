@@ -12,7 +12,7 @@ struct Config {
   std::string bind = "127.0.0.1";
   uint16_t port = 7350;
   std::string portFile;  // when set, the bound port is written there (useful with port 0)
-  int threads = 0;       // 0: one per core, at most 4
+  int threads = 1;       // I/O threads, each with its own connections
   std::string dataDir = ".";
   std::string logLevel = "info";
 

@@ -2,11 +2,11 @@
 
 #include <sys/resource.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -22,14 +22,42 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+// One single-threaded io_context per I/O thread. A connection lives on one of them for its whole
+// life, so its handlers never hop between threads; only a frame for a player served by another
+// thread crosses over (one wake-up), and nothing waits on a shared scheduler lock.
+class IoPool {
+ public:
+  explicit IoPool(int threads) {
+    for (int i = 0; i < threads; ++i) {
+      contexts_.push_back(std::make_unique<asio::io_context>(1));
+      guards_.emplace_back(contexts_.back()->get_executor());
+    }
+  }
+  asio::io_context& Main() { return *contexts_.front(); }
+  asio::io_context& Next() { return *contexts_[next_++ % contexts_.size()]; }
+  void Run() {
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < contexts_.size(); ++i)
+      threads.emplace_back([this, i] { contexts_[i]->run(); });
+    contexts_.front()->run();
+    for (auto& thread : threads) thread.join();
+  }
+  void Stop() {
+    guards_.clear();
+    for (auto& context : contexts_) context->stop();
+  }
+
+ private:
+  std::vector<std::unique_ptr<asio::io_context>> contexts_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
+  size_t next_ = 0;  // used on the acceptor's thread only
+};
+
 // Accepts connections, sets TCP_NODELAY on each, and hands it to the HTTP stage.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(asio::io_context& io, ServerContext& context)
-      : io_(io),
-        context_(context),
-        acceptor_(asio::make_strand(io)),
-        retry_(acceptor_.get_executor()) {}
+  Listener(IoPool& pool, ServerContext& context)
+      : pool_(pool), context_(context), acceptor_(pool.Main()), retry_(pool.Main()) {}
 
   std::string Open(const std::string& address, uint16_t port) {
     boost::system::error_code ec;
@@ -59,11 +87,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   void DoAccept() {
-    acceptor_.async_accept(
-        asio::make_strand(io_),
-        [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
-          self->OnAccept(ec, std::move(socket));
-        });
+    acceptor_.async_accept(pool_.Next(), [self = shared_from_this()](boost::system::error_code ec,
+                                                                     tcp::socket socket) {
+      self->OnAccept(ec, std::move(socket));
+    });
   }
 
   void OnAccept(boost::system::error_code ec, tcp::socket socket) {
@@ -83,13 +110,16 @@ class Listener : public std::enable_shared_from_this<Listener> {
     DoAccept();
   }
 
-  asio::io_context& io_;
+  IoPool& pool_;
   ServerContext& context_;
   tcp::acceptor acceptor_;
   asio::steady_timer retry_;
 };
 
+// Every connection is a descriptor: ask for plenty (allowed to root), else take the hard limit.
 void RaiseDescriptorLimit() {
+  rlimit wanted{262144, 262144};
+  if (setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
     limit.rlim_cur = limit.rlim_max;
@@ -98,16 +128,16 @@ void RaiseDescriptorLimit() {
 }
 
 // Tells every client, then waits for the connections to close (or the grace time to pass).
-void WaitForSessions(asio::steady_timer& timer, ServerContext& context, asio::io_context& io,
+void WaitForSessions(asio::steady_timer& timer, ServerContext& context, IoPool& pool,
                      Clock::time_point deadline) {
   if (context.sessions.Count() == 0 || Clock::now() >= deadline) {
     Log(LogLevel::Info, "shutdown.done")("left_open", uint64_t(context.sessions.Count()));
-    io.stop();
+    pool.Stop();
     return;
   }
   timer.expires_after(std::chrono::milliseconds(20));
-  timer.async_wait([&timer, &context, &io, deadline](boost::system::error_code ec) {
-    if (!ec) WaitForSessions(timer, context, io, deadline);
+  timer.async_wait([&timer, &context, &pool, deadline](boost::system::error_code ec) {
+    if (!ec) WaitForSessions(timer, context, pool, deadline);
   });
 }
 
@@ -128,8 +158,8 @@ int RunServer(const Config& config) {
   const int threads = config.threads > 0
                           ? config.threads
                           : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
-  asio::io_context io(threads);
-  auto listener = std::make_shared<Listener>(io, context);
+  IoPool pool(threads);
+  auto listener = std::make_shared<Listener>(pool, context);
   if (auto error = listener->Open(config.bind, config.port); !error.empty()) {
     Log(LogLevel::Error, "start.failed")("what", "listen")("error", error);
     return 1;
@@ -143,8 +173,8 @@ int RunServer(const Config& config) {
   listener->Run();
   Log(LogLevel::Info, "listening")("bind", config.bind)("port", int(port))("threads", threads);
 
-  asio::signal_set signals(io, SIGINT, SIGTERM);
-  asio::steady_timer drain(io);
+  asio::signal_set signals(pool.Main(), SIGINT, SIGTERM);
+  asio::steady_timer drain(pool.Main());
   signals.async_wait([&](boost::system::error_code ec, int signal) {
     if (ec) return;
     Log(LogLevel::Info, "shutdown.start")("signal", signal)("connections",
@@ -152,14 +182,11 @@ int RunServer(const Config& config) {
     context.stopping = true;
     listener->Stop();
     context.sessions.CloseAll(net::protocol::ErrorCode::Shutdown);
-    WaitForSessions(drain, context, io,
+    WaitForSessions(drain, context, pool,
                     Clock::now() + std::chrono::milliseconds(config.shutdownGraceMs));
   });
 
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back([&io] { io.run(); });
-  io.run();
-  for (auto& thread : pool) thread.join();
+  pool.Run();
 
   // Whatever did not close in time: break the links between rooms and connections.
   context.rooms.Clear();

@@ -1,10 +1,12 @@
 #include "ws_session.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 #include <deque>
+#include <mutex>
 
 #include "handler.h"
 #include "log.h"
@@ -64,11 +66,21 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
                      [self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
   }
 
+  // Frames enter an inbox in the order they are sent (under the room's lock, for room events),
+  // and leave it in that order. On this connection's own thread the inbox is drained at once, so
+  // a reply or a relay between two players of one thread starts its write without a trip
+  // through the scheduler; from another thread a drain is posted.
   void Send(Frame frame, Clock::time_point relayStart) override {
-    asio::post(ws_.get_executor(),
-               [self = shared_from_this(), frame = std::move(frame), relayStart]() mutable {
-                 self->Queue(std::move(frame), relayStart, false);
-               });
+    bool post = false;
+    {
+      std::lock_guard lock(inboxMutex_);
+      inbox_.push_back(Pending{std::move(frame), relayStart});
+      post = !drainPosted_;
+      drainPosted_ = true;
+    }
+    const auto* own = ws_.get_executor().target<asio::io_context::executor_type>();
+    if (own && own->running_in_this_thread()) return Drain();
+    if (post) asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Drain(); });
   }
 
   void Close(ErrorCode code) override {
@@ -128,7 +140,17 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     DoRead();
   }
 
-  // Runs on the strand. The bye is forced in past the queue limit.
+  void Drain() {
+    std::deque<Pending> batch;
+    {
+      std::lock_guard lock(inboxMutex_);
+      batch.swap(inbox_);
+      drainPosted_ = false;
+    }
+    for (Pending& pending : batch) Queue(std::move(pending.frame), pending.relayStart, false);
+  }
+
+  // Runs on the connection's thread. The bye is forced in past the queue limit.
   void Queue(Frame frame, Clock::time_point relayStart, bool force) {
     if (closed_ || (closing_ && !force)) return;
     if (queue_.size() >= context_.config.writeQueueLimit && !force) {
@@ -223,6 +245,9 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
   asio::steady_timer closeTimer_;
   beast::flat_buffer buffer_;
   std::deque<Pending> queue_;
+  std::mutex inboxMutex_;
+  std::deque<Pending> inbox_;
+  bool drainPosted_ = false;
   std::unique_ptr<Handler> handler_;
   RateLimiter limiter_;
   ErrorCode closeCode_ = ErrorCode::Invalid;
