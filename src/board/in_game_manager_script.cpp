@@ -1,7 +1,7 @@
 // The match scene's start, the local set-up screen, the pause button and the back key.
 #include "board/in_game_manager_script.h"
 
-#include "board/match_net.h"
+#include "platform/multiplayer.h"
 #include "profile/player_profile.h"
 #include "shell/constants.h"
 #include "shell/pause_screen_script.h"
@@ -82,7 +82,7 @@ void InGameManagerScript::Start() {
     return;
   }
   if (Settings::isOnLineMode) {
-    if (MatchNet* net = MatchNet::Installed()) net->SetBackgroundTimeout(15);
+    MultiplayerService().SetBackgroundTimeout(15);
     ShowOwner(onLineControllerScript, true);
     if (onLineControllerScript)
       onLineControllerScript->_Callback =

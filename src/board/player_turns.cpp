@@ -5,7 +5,6 @@
 #include "board/in_game_manager_script.h"
 #include "board/kelv_goti_script.h"
 #include "board/kelv_player_script.h"
-#include "board/match_net.h"
 #include "board/multiple_kill_script.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
@@ -33,8 +32,7 @@ const std::vector<int>& StartPoints(bool bMe, bool tiger, int layout) {
 }  // namespace
 
 bool Kelv_PlayerScript::HasOwnView() const {
-  const MatchNet* net = MatchNet::Installed();
-  return _NetView && net && net->IsMine(*_NetView);
+  return _NetView && _NetView->IsMine();
 }
 
 Kelv_GotiScript* Kelv_PlayerScript::PieceAt(const Ref<GameObject>& vertex) const {
@@ -120,7 +118,7 @@ void Kelv_PlayerScript::TurnStart() {
 void Kelv_PlayerScript::TurnEnd() {
   bGotiMoving = false;
   HideBoxCollider();
-  if (HasOwnView()) MatchNet::Installed()->SendToOthers(*_NetView, "PlayerTurmEnd", Json::array());
+  if (HasOwnView()) _NetView->RPC("PlayerTurmEnd", NetTarget::Others);
 }
 
 void Kelv_PlayerScript::HideBoxCollider() {
@@ -200,9 +198,8 @@ void Kelv_PlayerScript::TapOnVertex(GameObject* goTapedOn) {
   bGotiMoving = true;
   if (ownView) {
     StopTimer();
-    MatchNet::Installed()->SendToOthers(
-        *_NetView, "PlayerChaalEnd",
-        Json::array({iDirection, goVertexFrom->name(), goTapedOn->name()}));
+    _NetView->RPC("PlayerChaalEnd", NetTarget::Others,
+                  Json::array({iDirection, goVertexFrom->name(), goTapedOn->name()}));
   }
   if (InGameManagerScript* manager = _InGameManagerScript.get())
     manager->HideAllLineAndVertexActived();
@@ -302,8 +299,7 @@ Routine Kelv_PlayerScript::SendCallBackToGameOver(float fDelay) {
 }
 
 void Kelv_PlayerScript::ShowGameOver() {
-  if (_NetView && MatchNet::Installed())
-    MatchNet::Installed()->SendToOthers(*_NetView, "GameOverRPC", Json::array());
+  if (_NetView) _NetView->RPC("GameOverRPC", NetTarget::Others);
 }
 
 int Kelv_PlayerScript::iNoOfGotiLive() const {

@@ -1,6 +1,6 @@
 #include "shell/pause_screen_script.h"
 
-#include "board/match_net.h"
+#include "platform/multiplayer.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 #include "shell/sound_switches.h"
@@ -45,7 +45,8 @@ void PauseScreenScript::TrancparactOnTap(GameObject*) {
 void PauseScreenScript::MainMenuButtonOnTap(GameObject*) {
   Time::SetTimeScale(1);
   Settings::isPause = false;
-  LeaveRoomIfInRoom();
+  if (Multiplayer& multiplayer = MultiplayerService(); multiplayer.InRoom())
+    multiplayer.LeaveRoom();
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
   StartCoroutine(Constants::LoadScene(0, std::string(Constants::MainMenu)));
 }

@@ -1,7 +1,7 @@
 #include "shell/podium_screen.h"
 
 #include "board/kelv_player_script.h"
-#include "board/match_net.h"
+#include "platform/multiplayer.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 
@@ -50,7 +50,7 @@ void PodiumScreen::UpdatePodiumRank(Kelv_PlayerScript* you, Kelv_PlayerScript* o
 
 void PodiumScreen::HomeButtonTap(GameObject*) {
   const bool online = Settings::isOnLineMode;
-  if (online) LeaveRoomIfInRoom();
+  if (online && MultiplayerService().InRoom()) MultiplayerService().LeaveRoom();
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
   StartCoroutine(Constants::LoadScene(
       0, std::string(online ? Constants::OnLineModeScene : Constants::MainMenu)));
