@@ -65,13 +65,15 @@ AvatarScreenScript* BuildAvatarPicker(int depth, SoundManager* sound) {
   auto* picker = screen->AddComponent<AvatarScreenScript>();
   AddSprite(screen, "Panel", "panel_large", {}, 1);
   AddRibbon(screen, "Choose your avatar", 500, 2);
-  GameObject* grid = Place(screen, "m_Grid", {0, -40, 0});
+  AddLabel(screen, "lbl_Hint", "Tap the one you like", {0, 392, 0}, 2, 28,
+           Color{kInk.r, kInk.g, kInk.b, 0.75f}, {520, 44});
+  GameObject* grid = Place(screen, "m_Grid", {0, -56, 0});
   auto* layout = grid->AddComponent<UIGrid>();
   layout->maxPerLine = 3;
   layout->centered = true;
   picker->m_Grid = layout;
   picker->prfb_AvatarItem = "AvatarItem";
-  picker->m_CloseButton = AddButton(screen, "m_CloseButton", "btn_close", {262, 440, 0}, 6);
+  picker->m_CloseButton = AddButton(screen, "m_CloseButton", "btn_close", {268, 418, 0}, 6);
   picker->soundManager = sound;
   return picker;
 }
@@ -86,14 +88,16 @@ AvatarNickNameScript* BuildFirstRunScreen(int depth, SoundManager* sound) {
                28, kInk, {540, 80});
   firstRun->m_PlayerInput = AddInputField(screen, "m_PlayerInput", "lbl_PlayerInput", {0, 290, 0},
                                           2, {520, 96}, "Enter your name");
-  GameObject* table = Place(screen, "m_Grid", {-288, 216, 0});
+  GameObject* table = Place(screen, "m_Grid", {-275, 212, 0});
   auto* rows = table->AddComponent<UITable>();
   rows->columns = 4;
-  rows->padding = {8, 10};
+  rows->padding = {10, 16};
   firstRun->m_Grid = rows;
   firstRun->prfb_AvatarItem = "AvatarNickNameItem";
+  AddLabel(screen, "lbl_Later", "You can change both later in your profile.", {0, -262, 0}, 2, 25,
+           Color{kInk.r, kInk.g, kInk.b, 0.7f}, {540, 40});
   firstRun->m_CloseButton = AddCaptionButton(screen, "m_CloseButton", "btn_green", "Let's play",
-                                             {0, -392, 0}, 2, Color::White(), 38);
+                                             {0, -372, 0}, 2, Color::White(), 38);
   firstRun->soundManager = sound;
   return firstRun;
 }
@@ -121,8 +125,8 @@ PlayerProfileScript* BuildProfilePanel(int depth, SoundManager* sound) {
   renameText->gameObject()->SetName("lbl_EditName");
   panel->lbl_EditName = renameText;
   AddParagraph(screen, "lbl_Note",
-               "Your name and avatar are what the players you meet see. Your player id stays "
-               "the same when you rename yourself.",
+               "Your name and avatar are what the players you meet see. Tap the pencil to "
+               "pick another avatar.",
                {0, -232, 0}, 2, 25, Color{kInk.r, kInk.g, kInk.b, 0.75f}, {520, 110});
   panel->m_CloseButton = AddButton(screen, "m_CloseButton", "btn_close", {262, 300, 0}, 6);
   panel->soundManager = sound;
@@ -232,8 +236,8 @@ EmojiScreenScript* BuildEmojiScreen(int depth) {
   layout->centered = true;
   emojis->m_Grid = layout;
   emojis->prfb_EmojiItem = "EmojiItem";
-  AddSprite(screen, "PriceCoin", "coin", {-78, -282, 0}, 2, 0.7f);
-  UILabel* price = AddLabel(screen, "lbl_Msg", "", {20, -280, 0}, 2, 32, kInk, {200, 50}, true);
+  AddSprite(screen, "PriceCoin", "coin", {-62, -282, 0}, 2, 0.7f);
+  UILabel* price = AddLabel(screen, "lbl_Msg", "", {64, -280, 0}, 2, 32, kInk, {200, 50}, true);
   price->alignment = UILabel::Alignment::Left;
   emojis->lbl_Msg = price;
   emojis->m_CloseButton = AddButton(screen, "m_CloseButton", "btn_close", {262, 300, 0}, 6);

@@ -18,7 +18,7 @@ UIButton* AddCaptionButton(GameObject* parent, std::string name, std::string spr
   const auto* body = button->GetComponent<UISprite>();
   UILabel* text =
       AddLabel(button->gameObject(), "lbl_Text", std::move(caption), {0, 5 * scale, 0}, depth + 1,
-               fontSize, textColor, {body->width - 40 * scale, fontSize * 1.4f}, true);
+               fontSize, textColor, {body->width * 0.86f, fontSize * 1.4f}, true);
   // Light text gets the soft shadow; dark text on parchment and gold does not.
   text->shadow = textColor.r + textColor.g + textColor.b > 2.4f;
   text->shadowColor = kTextShadow;

@@ -13,9 +13,9 @@ ExitScreenScript* BuildExitScreen(int depth, GameObject* mainMenu) {
   auto* exit = screen->AddComponent<ExitScreenScript>();
   AddSprite(screen, "Panel", "panel_small", {}, 1);
   AddRibbon(screen, "Leave Tarn?", 210, 2);
-  AddSprite(screen, "Icon", "icon_exit", {0, 70, 0}, 2, 1.1f)->color = palette::kGold;
-  AddParagraph(screen, "lbl_Message", "Do you really want to quit the game?", {0, -20, 0}, 2, 30,
-               kInk, {500, 50});
+  AddSprite(screen, "Icon", "btn_exit", {0, 80, 0}, 2, 0.9f);
+  AddParagraph(screen, "lbl_Message", "Do you want to quit the game?", {0, -6, 0}, 2, 30, kInk,
+               {520, 50});
   exit->m_NoButton = AddCaptionButton(screen, "m_NoButton", "btn_green_small", "Stay",
                                       {-128, -120, 0}, 2, Color::White(), 34);
   exit->m_YesButton = AddCaptionButton(screen, "m_YesButton", "btn_red_small", "Quit",

@@ -41,11 +41,17 @@ UILabel* AddCaption(GameObject* parent, std::string name, Vector3 at, float size
   return label;
 }
 
-// The small "Ad" mark every advert carries.
+// The small "Ad" tag every advert carries in its top left corner.
 void AddMark(GameObject* parent, Vector3 at) {
-  UILabel* mark = AddCaption(parent, "HouseAdMark", at, 20);
-  mark->text = "Ad";
-  mark->SetSize(48, 26);
+  UISprite* tag = AddSprite(parent, "HouseAdMark", "panel_plain");
+  tag->SetSize(44, 24);
+  tag->color = {0.03f, 0.12f, 0.15f, 0.85f};
+  tag->depth = 2;
+  tag->transform().localPosition = at;
+  UILabel* text = AddCaption(tag->gameObject(), "HouseAdMarkText", {0, 1, 0}, 17);
+  text->text = "Ad";
+  text->shadow = false;
+  text->SetSize(40, 22);
 }
 
 }  // namespace
@@ -91,7 +97,7 @@ GameObject* MakeBannerView(AdPosition position) {
     case AdPosition::Center:
       break;
   }
-  AddMark(view, {-creative->width / 2 + 30, creative->height / 2 - 16, 0});
+  AddMark(view, {-creative->width / 2 + 26, creative->height / 2 - 16, 0});
   return view;
 }
 
@@ -103,7 +109,7 @@ void FullScreenView::Open(const std::string& objectName, std::function<void()> o
     root->AddComponent<UIPanel>()->depth = kFullScreenDepth;
     root->AddComponent<BoxCollider>()->size = {kCanvasWidth, kCanvasHeight};
     AddSprite(root, "HouseAdCreative", kFullScreenCreative)->depth = 1;
-    AddMark(root, {-kCanvasWidth / 2 + 44, kCanvasHeight / 2 - 34, 0});
+    AddMark(root, {-kCanvasWidth / 2 + 30, kCanvasHeight / 2 - 20, 0});
     caption_ = AddCaption(root, "HouseAdCaption", {0, -kCanvasHeight / 2 + 40, 0}, 26);
     caption_->SetSize(600, 40);
 
