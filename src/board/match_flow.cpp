@@ -2,6 +2,7 @@
 #include "board/in_game_manager_script.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/cv_admob_ad.h"
 #include "shell/podium_screen.h"
 #include "shell/settings.h"
 
@@ -24,6 +25,7 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
   InitAndSetEdges();
   SetDicValuesForVertex();
   HideEdgeAndVertexByNumber();
+  CV_AdMobAd::Instance().ShowBannerBottom();
   Kelv_PlayerScript* you = youPlayer.get();
   Kelv_PlayerScript* opp = oppPlayer.get();
   if (!you || !opp) return;
@@ -51,7 +53,7 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
     opp->InitAndDrawVertex(false, computer, tigerGoat && !isYouTiger, !tigerGoat || !isYouGoat,
                            computer ? "Computer" : "Player-2", listVertex);
     opp->CallBack = callBack;
-    nearFirst = Random::Range(0, 100) % 2 == 0;
+    nearFirst = NearMovesFirst(Random::Range(0, 100));
   }
   StartCoroutine(IE_PlayerHandler(nearFirst, 0));
 }

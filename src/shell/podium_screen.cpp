@@ -3,6 +3,7 @@
 #include "board/kelv_player_script.h"
 #include "platform/multiplayer.h"
 #include "shell/constants.h"
+#include "shell/cv_admob_ad.h"
 #include "shell/settings.h"
 
 namespace tarn {
@@ -26,6 +27,7 @@ void PodiumScreen::Start() {
 
 void PodiumScreen::UpdatePodiumRank(Kelv_PlayerScript* you, Kelv_PlayerScript* opp) {
   if (!you || !opp) return;
+  if (CV_AdMobAd& ads = CV_AdMobAd::Instance(); !ads.IsIntReady()) ads.RefreshInt();
   if (soundManager) soundManager->PlayAudio(SoundManager::CHEERUP_SOUND);
   if (lbl_MsgWinner) lbl_MsgWinner->gameObject()->SetActive(false);
   if (table) table->gameObject()->SetActive(true);
@@ -52,14 +54,26 @@ void PodiumScreen::HomeButtonTap(GameObject*) {
   const bool online = Settings::isOnLineMode;
   if (online && MultiplayerService().InRoom()) MultiplayerService().LeaveRoom();
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
+  ShowAdMobAds();
   StartCoroutine(Constants::LoadScene(
       0, std::string(online ? Constants::OnLineModeScene : Constants::MainMenu)));
 }
 
 void PodiumScreen::ReplayButtonTap(GameObject*) {
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
+  ShowAdMobAds();
   // The match flags are left as they are: the new match is of the same kind.
   StartCoroutine(Constants::LoadScene(0, std::string(Constants::LudoInGame)));
+}
+
+void PodiumScreen::ShowAdMobAds() {
+  CV_AdMobAd& ads = CV_AdMobAd::Instance();
+  if (ads.IsIntReady()) {
+    Settings::get().isComeToHomeByGameOver = true;
+    ads.ShowInt();
+  } else {
+    ads.RefreshInt();
+  }
 }
 
 }  // namespace tarn

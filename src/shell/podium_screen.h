@@ -27,6 +27,9 @@ class PodiumScreen : public Component {
   void UpdatePodiumRank(Kelv_PlayerScript* you, Kelv_PlayerScript* opp);
   void HomeButtonTap(GameObject* go);
   void ReplayButtonTap(GameObject* go);
+  // On the way out: an interstitial when one is ready (and none then at the main menu), else a
+  // request for one.
+  void ShowAdMobAds();
 };
 
 }  // namespace tarn
