@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +204,25 @@ struct TarnServer {
       if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
   }
+  // The server's own drop and error counters that are not zero, from /metrics.
+  std::string Drops() const {
+    const int fd = ConnectTcp(port);
+    if (fd < 0) return "(no metrics)";
+    const std::string request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    WriteAll(fd, request.data(), request.size());
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, size_t(n));
+    close(fd);
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if ((line.rfind("tarn_drops_total", 0) == 0 || line.rfind("tarn_errors_total", 0) == 0) &&
+          line.substr(line.size() - 2) != " 0")
+        out += (out.empty() ? "" : ", ") + line;
+    return out.empty() ? "none" : out;
+  }
+
   // User plus system CPU seconds used so far.
   double CpuSeconds() const {
     std::ifstream in("/proc/" + std::to_string(child.pid) + "/stat");
@@ -822,6 +842,7 @@ int RoomsMode(const Options& o) {
     rtts = stats.rtts;
   }
   const Summary s = Summarize(rtts);
+  const std::string drops = server.Drops();
   for (auto& room : rooms) room->Stop();
   std::this_thread::sleep_for(300ms);
   work.reset();
@@ -839,6 +860,7 @@ int RoomsMode(const Options& o) {
   std::printf("calls lost (no answer in 5 s) while measuring: %lld%s%s\n",
               (long long)(stats.lost - lostBefore),
               stats.firstRefusal.empty() ? "" : "; first refusal: ", stats.firstRefusal.c_str());
+  std::printf("server's drops and errors: %s\n", drops.c_str());
   std::printf(
       "server: CPU %.1f%% of one core, RSS %ld KiB empty, %ld KiB with all connected "
       "(%.1f KiB per connection), %ld KiB peak while relaying\n",
