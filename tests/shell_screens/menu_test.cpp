@@ -69,6 +69,21 @@ TEST_F(MenuTest, TheMenuLetsTimeRunAndShowsTheBanner) {
   EXPECT_TRUE(device.KeepsScreenAwake());
 }
 
+TEST_F(MenuTest, TheMatchShowsTheBannerWhenItsSidesAreSetUp) {
+  Start("MainMenu");
+  Tap("m_PrivacyOkButton");
+  Get<UIInput>("m_PlayerInput")->SetValue("Ravi");
+  Tap("avatarNickNameScript/m_CloseButton");
+  Seconds(kFill + 0.1);
+  CV_AdMobAd::Instance().HideBannerBottom();
+  Tap("m_PlayWithComp");
+  Frames(2);
+  ASSERT_EQ(engine.SceneName(), "LudoInGame");
+  EXPECT_FALSE(Showing("HouseAdBanner"));
+  Tap("m_ModeScreen/m_PlayButton");
+  EXPECT_TRUE(Showing("HouseAdBanner"));
+}
+
 TEST_F(MenuTest, OfflineButtonsSetTheMatchFlags) {
   Start("MainMenu");
   Tap("m_PrivacyOkButton");
