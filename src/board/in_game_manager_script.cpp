@@ -39,6 +39,12 @@ void FadeToWhite(const Ref<T>& component) {
 
 }  // namespace
 
+int InGameManagerScript::LayoutOfDraw(int draw) {
+  if (draw >= 1 && draw <= 32) return 0;
+  if (draw >= 34 && draw <= 65) return 1;
+  return 2;
+}
+
 void InGameManagerScript::PlayTap() {
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
 }
@@ -65,13 +71,16 @@ void InGameManagerScript::Start() {
     if (button) button->AddOnClick(this, handler);
 
   // A random layout in every mode; an online match replaces it when it starts.
-  const int draw = Random::Range(1, 100);
-  if (draw <= 32)
-    GameMode0OnTap(nullptr);
-  else if (draw >= 34 && draw <= 65)
-    GameMode1OnTap(nullptr);
-  else
-    GameMode2OnTap(nullptr);
+  switch (LayoutOfDraw(Random::Range(1, 100))) {
+    case 0:
+      GameMode0OnTap(nullptr);
+      break;
+    case 1:
+      GameMode1OnTap(nullptr);
+      break;
+    default:
+      GameMode2OnTap(nullptr);
+  }
 
   if (Settings::isSetBotAI) {
     // The waiting room gave the seat to the computer and reloaded the scene.

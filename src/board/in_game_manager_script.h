@@ -76,6 +76,11 @@ class InGameManagerScript : public Component {
   void SetBboxCollider(bool bValue);
   void HideAllLineAndVertexActived();
 
+  // The random draws of a local match: the layout of a draw in 1-99 (1-32: 0, 34-65: 1, the
+  // rest: 2), and the first mover of a draw in 0-99 (an even one: the near side).
+  static int LayoutOfDraw(int draw);
+  static bool NearMovesFirst(int draw) { return draw % 2 == 0; }
+
  private:
   void PlayTap();
   void SelectLayout(int layout);

@@ -22,6 +22,7 @@
 #include "scenes/common.h"
 #include "scenes/computer_match.h"
 #include "scenes/ludo_in_game.h"
+#include "shell/pause_screen_script.h"
 #include "shell/podium_screen.h"
 #include "shell/settings.h"
 #include "shell/store_fixture.h"
@@ -105,6 +106,10 @@ class MatchTest : public ::testing::Test {
     const Vector3 at = o->WorldPosition();
     const Vector2 point{at.x + area->center.x, at.y + area->center.y};
     ASSERT_EQ(ui::UiSystem::Shared().HitTest(point), o) << "the tap on " << o->name() << " misses";
+    engine.Frame(kFrame, [&] { ui::UiSystem::Shared().Tap(point); });
+  }
+  // A tap at a canvas point, wherever it lands.
+  void TapAt(Vector2 point) {
     engine.Frame(kFrame, [&] { ui::UiSystem::Shared().Tap(point); });
   }
   void TapPoint(int k) { Tap(Vertex(k)); }
