@@ -2,6 +2,7 @@
 // overlays (privacy notice, exit screen, profile screens).
 #include "scenes/app_scenes.h"
 #include "scenes/common.h"
+#include "scenes/menu_panels.h"
 #include "scenes/profile_screens.h"
 #include "scenes/screen_parts.h"
 #include "scenes/shell_screens.h"
@@ -55,6 +56,8 @@ void BuildMainMenu() {
       AddRoundButton(root, "m_SettingButton", "btn_settings", "Settings", -90, -410);
   menu->m_RulesButton = AddRoundButton(root, "m_RulesButton", "btn_rules", "Rules", 90, -410);
 
+  menu->settingScreen = BuildSettingScreen(50);
+  menu->rulesScript = BuildRulesScreen(45, root);
   GameObject* privacy = BuildPrivacyPanel(60);
   menu->m_PrivacyContainer = privacy;
   menu->m_PrivacyOkButton = privacy->FindChild("m_PrivacyOkButton")->GetComponent<UIButton>();
