@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "shell/loop_bg_sound_manager.h"
+#include "shell/release_settings.h"
 #include "shell/sound_manager.h"
 
 namespace tarn {
@@ -18,7 +19,7 @@ class SettingScreen : public Component {
   Ref<Loop_BG_Sound_Manager> loop_BG_Sound_Manager;
   Ref<SoundManager> soundManager;
   // The phone store's page of this app, supplied with the build.
-  std::string strRateUsLink = "market://details?id=games.tarn";
+  std::string strRateUsLink = std::string(ReleaseSettings::StorePageUrl);
 
   void Start() override;
   void OnEnable() override;
