@@ -37,8 +37,18 @@ struct Reward {
   double amount = 0;
 };
 
+// What every advert reports: its load answered, and the player opening, closing or leaving for
+// the advertiser.
+struct AdEvents {
+  std::vector<Callback<>> OnAdLoaded;
+  std::vector<Callback<const std::string&>> OnAdFailedToLoad;  // the SDK's message
+  std::vector<Callback<>> OnAdOpening;
+  std::vector<Callback<>> OnAdClosed;
+  std::vector<Callback<>> OnAdLeavingApplication;
+};
+
 // A banner is shown as soon as it has loaded, unless it was hidden; hidden, it stays loaded.
-class BannerView {
+class BannerView : public AdEvents {
  public:
   virtual ~BannerView() = default;
   virtual void LoadAd(const AdRequest& request) = 0;
@@ -47,16 +57,10 @@ class BannerView {
   virtual void Hide() = 0;
   // Removes the banner for good; the object does nothing afterwards.
   virtual void Destroy() = 0;
-
-  std::vector<Callback<>> OnAdLoaded;
-  std::vector<Callback<const std::string&>> OnAdFailedToLoad;  // the SDK's message
-  std::vector<Callback<>> OnAdOpening;
-  std::vector<Callback<>> OnAdClosed;
-  std::vector<Callback<>> OnAdLeavingApplication;
 };
 
 // A full-screen advert; showing one uses it up (it must be loaded again to be shown again).
-class InterstitialAd {
+class InterstitialAd : public AdEvents {
  public:
   virtual ~InterstitialAd() = default;
   virtual void LoadAd(const AdRequest& request) = 0;
@@ -64,30 +68,19 @@ class InterstitialAd {
   // Does nothing unless loaded.
   virtual void Show() = 0;
   virtual void Destroy() = 0;
-
-  std::vector<Callback<>> OnAdLoaded;
-  std::vector<Callback<const std::string&>> OnAdFailedToLoad;
-  std::vector<Callback<>> OnAdOpening;
-  std::vector<Callback<>> OnAdClosed;
-  std::vector<Callback<>> OnAdLeavingApplication;
 };
 
 // The SDK's one rewarded-video object: a full-screen video that earns a reward when watched to
 // its end (OnAdRewarded, then OnAdClosed when the player closes it).
-class RewardBasedVideoAd {
+class RewardBasedVideoAd : public AdEvents {
  public:
   virtual ~RewardBasedVideoAd() = default;
   virtual void LoadAd(const AdRequest& request, std::string_view adUnitId) = 0;
   virtual bool IsLoaded() const = 0;
   virtual void Show() = 0;
 
-  std::vector<Callback<>> OnAdLoaded;
-  std::vector<Callback<const std::string&>> OnAdFailedToLoad;
-  std::vector<Callback<>> OnAdOpening;
   std::vector<Callback<>> OnAdStarted;
   std::vector<Callback<const Reward&>> OnAdRewarded;
-  std::vector<Callback<>> OnAdClosed;
-  std::vector<Callback<>> OnAdLeavingApplication;
 };
 
 class Adverts {
