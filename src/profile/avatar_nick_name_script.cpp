@@ -4,6 +4,7 @@
 #include "profile/avatar_item_script.h"
 #include "profile/avatar_manager.h"
 #include "profile/avatar_nick_name_item_script.h"
+#include "profile/list_item.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
 
@@ -21,10 +22,8 @@ void AvatarNickNameScript::Start() {
 Routine AvatarNickNameScript::ListAvatars() {
   if (!m_Grid) co_return;
   for (const AvatarItem& avatar : AvatarManager::AllVisibleAvatarsNoFB()) {
-    GameObject* item = Instantiate(prfb_AvatarItem, m_Grid->gameObject());
+    GameObject* item = InstantiateListItem(prfb_AvatarItem, m_Grid->gameObject());
     if (!item) co_return;
-    item->transform.localScale = {1, 1, 1};
-    item->transform.localPosition = {};
     if (auto* script = item->GetComponent<AvatarNickNameItemScript>())
       script->UpdateUI(avatar.Image(), {this, &AvatarNickNameScript::OnTapCallBack});
     m_Grid->Reposition();

@@ -2,6 +2,7 @@
 
 #include "profile/avatar_item_script.h"
 #include "profile/avatar_manager.h"
+#include "profile/list_item.h"
 
 namespace tarn {
 
@@ -15,10 +16,8 @@ void AvatarScreenScript::ListAvatars() {
   m_Grid->cellWidth = kCellSize;
   m_Grid->cellHeight = kCellSize;
   for (const AvatarItem& avatar : AvatarManager::AllVisibleAvatars()) {
-    GameObject* item = Instantiate(prfb_AvatarItem, m_Grid->gameObject());
+    GameObject* item = InstantiateListItem(prfb_AvatarItem, m_Grid->gameObject());
     if (!item) return;
-    item->transform.localScale = {1, 1, 1};
-    item->transform.localPosition = {};
     if (auto* script = item->GetComponent<AvatarItemScript>())
       script->UpdateUI(kCellSize, avatar.Image(), avatar.Image(),
                        {this, &AvatarScreenScript::OnTapCallBack});

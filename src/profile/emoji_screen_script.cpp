@@ -2,6 +2,7 @@
 
 #include "platform/alerts.h"
 #include "profile/emoji_manager.h"
+#include "profile/list_item.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
 
@@ -20,10 +21,8 @@ void EmojiScreenScript::OnEnable() {
 void EmojiScreenScript::ListEmojis() {
   if (!m_Grid) return;
   for (const EmojiItem& emoji : EmojiManager::AllVisibleAvatars()) {
-    GameObject* item = Instantiate(prfb_EmojiItem, m_Grid->gameObject());
+    GameObject* item = InstantiateListItem(prfb_EmojiItem, m_Grid->gameObject());
     if (!item) return;
-    item->transform.localScale = {1, 1, 1};
-    item->transform.localPosition = {};
     item->SetName(emoji.Name());
     if (auto* sprite = item->GetComponent<UISprite>()) sprite->spriteName = emoji.Image();
     if (auto* button = item->GetComponent<UIButton>())
