@@ -28,10 +28,9 @@ UIButton* AddMenuButton(GameObject* parent, std::string name, std::string sprite
 UIButton* AddRoundButton(GameObject* parent, std::string name, std::string sprite,
                          std::string caption, float x, float y) {
   UIButton* button = AddButton(parent, std::move(name), std::move(sprite), {x, y, 0}, 2);
-  UILabel* text = AddLabel(parent, "lbl_" + std::string(caption), std::move(caption),
-                           {x, y - 66, 0}, 2, 24, kTextOnDark, {180, 36});
-  text->shadow = true;
-  text->shadowColor = kTextShadow;
+  const std::string labelName = "lbl_" + caption;
+  Shadowed(AddLabel(parent, labelName, std::move(caption), {x, y - 66, 0}, 2, 24, kTextOnDark,
+                    {180, 36}));
   return button;
 }
 

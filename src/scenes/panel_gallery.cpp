@@ -49,7 +49,7 @@ void BuildPanelGallery() {
   auto* gallery = root->AddComponent<PanelGalleryScript>();
   UILabel* title = AddLabel(root, "lbl_Title", "Panels", {0, 480, 0}, 2, 56, palette::kGoldLight,
                             {600, 80}, true);
-  title->shadow = true;
+  Shadowed(title);
   gallery->lbl_Coins = AddLabel(root, "lbl_Coins", "", {0, 380, 0}, 2, 32, kTextOnDark, {600, 50});
   gallery->m_EmojiButton = AddCaptionButton(root, "m_EmojiButton", "btn_teal", "Emoji panel",
                                             {0, 160, 0}, 2, kTextOnDark, 34);

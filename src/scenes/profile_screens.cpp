@@ -143,8 +143,7 @@ void BuildFreeCoinsButton(PlayerProfileiConScript* badge, GameObject* parent, Ve
   UISprite* coin = AddSprite(o, "m_FreeCoin", "coin", {-62, 5, 0}, 2, 0.6f);
   UILabel* amount =
       AddLabel(o, "lbl_Amount", "+50", {4, 6, 0}, 2, 28, Color::White(), {80, 40}, true);
-  amount->shadow = true;
-  amount->shadowColor = kTextShadow;
+  Shadowed(amount);
   UISprite* video = AddSprite(o, "m_FreeVideoiCon", "icon_video", {60, 5, 0}, 2, 0.55f);
   UISprite* tag = AddSprite(o, "m_FreeFree", "tag_free", {66, 36, 0}, 3, 0.62f);
   AddLabel(tag->gameObject(), "lbl_Free", "FREE", {2, 2, 0}, 4, 16, Color::White(), {56, 24}, true);
@@ -189,8 +188,7 @@ PlayerProfileiConScript* BuildProfileBadge(GameObject* parent, Vector3 at, int o
 
   UILabel* name =
       AddLabel(root, "lbl_PlayerName", "", {34, 22, 0}, 2, 34, kTextOnDark, {250, 48}, true);
-  name->shadow = true;
-  name->shadowColor = kTextShadow;
+  Shadowed(name);
   badge->lbl_PlayerName = name;
   UILabel* hint = AddLabel(root, "lbl_Hint", "View profile", {34, -26, 0}, 2, 22,
                            Color{kTextOnDark.r, kTextOnDark.g, kTextOnDark.b, 0.7f}, {250, 34});
@@ -261,8 +259,7 @@ KeyBoardCreen* BuildKeyBoard(int depth) {
   UILabel* name =
       AddLabel(body, "lbl_Playername", "", {-56, 196, 0}, 3, 42, kTextOnDark, {330, 60}, true);
   name->alignment = UILabel::Alignment::Left;
-  name->shadow = true;
-  name->shadowColor = kTextShadow;
+  Shadowed(name);
   keyboard->lbl_Playername = name;
   keyboard->m_CLRButton2 =
       AddButton(body, "m_CLRButton2", "key_action_red", {176, 196, 0}, 3, 0.7f);

@@ -4,6 +4,12 @@
 
 namespace tarn::scenes {
 
+UILabel* Shadowed(UILabel* label) {
+  label->shadow = true;
+  label->shadowColor = kTextShadow;
+  return label;
+}
+
 GameObject* AddOverlay(GameObject* parent, std::string name, int depth, bool backdrop) {
   GameObject* overlay = AddPanel(parent, std::move(name), depth);
   if (backdrop) AddBackdrop(overlay, "Backdrop", 0, 0.8f);
@@ -20,8 +26,7 @@ UIButton* AddCaptionButton(GameObject* parent, std::string name, std::string spr
       AddLabel(button->gameObject(), "lbl_Text", std::move(caption), {0, 5 * scale, 0}, depth + 1,
                fontSize, textColor, {body->width * 0.86f, fontSize * 1.4f}, true);
   // Light text gets the soft shadow; dark text on parchment and gold does not.
-  text->shadow = textColor.r + textColor.g + textColor.b > 2.4f;
-  text->shadowColor = kTextShadow;
+  if (textColor.r + textColor.g + textColor.b > 2.4f) Shadowed(text);
   return button;
 }
 
@@ -29,9 +34,7 @@ UILabel* AddRibbon(GameObject* parent, std::string title, float panelTop, int de
   UISprite* ribbon = AddSprite(parent, "Ribbon", "panel_header", {0, panelTop, 0}, depth);
   UILabel* text = AddLabel(ribbon->gameObject(), "lbl_Title", std::move(title), {0, 6, 0},
                            depth + 1, 40, kTextOnDark, {380, 60}, true);
-  text->shadow = true;
-  text->shadowColor = kTextShadow;
-  return text;
+  return Shadowed(text);
 }
 
 UILabel* AddParagraph(GameObject* parent, std::string name, std::string text, Vector3 at, int depth,

@@ -14,6 +14,9 @@ namespace tarn::scenes {
 inline constexpr Color kTextOnDark{1.0f, 0.953f, 0.859f, 1};
 inline constexpr Color kTextShadow{0.02f, 0.08f, 0.1f, 0.55f};
 
+// Gives light text the soft shadow that keeps it readable on the art; returns the label.
+UILabel* Shadowed(UILabel* label);
+
 // A hidden full-screen overlay on its own draw layer; with a backdrop the taps around its panel
 // go nowhere. The overlay object is the screen (it carries the screen's component).
 GameObject* AddOverlay(GameObject* parent, std::string name, int depth, bool backdrop = true);
