@@ -1,5 +1,6 @@
 // The wooden board: 37 points on their sockets and the 76 lines between them, drawn from the
 // layout-0 tables so that the picture is the graph the rules walk.
+#include "board/board_frame.h"
 #include "board/directions.h"
 #include "board/multiple_kill_script.h"
 #include "board/vertex_script.h"
@@ -19,8 +20,14 @@ Vector3 PositionOf(int k) {
 
 void BuildBoard(GameObject* parent, std::vector<Ref<GameObject>>& points,
                 std::vector<Ref<GameObject>>& lines) {
-  AddSprite(parent, "board", "board", {}, -50);
+  auto* frame = parent->AddComponent<BoardFrame>();
+  frame->wood = AddSprite(parent, "board", "board", {}, -50);
+  frame->wholeSize = {frame->wood->width, frame->wood->height};
+  // The grid's rows 2-6 with the same margin as the whole board's.
+  frame->gridSize = {frame->wood->width, frame->wood->height - 4 * kRowStep};
 
+  // A dark edge under every line keeps white and coloured lines clear on the wood.
+  GameObject* edgeRoot = Place(parent, "LineEdges");
   GameObject* lineRoot = Place(parent, "Lines");
   lines.assign(kLineCount, nullptr);
   for (int k = 1; k <= kPointCount; ++k)
@@ -36,6 +43,14 @@ void BuildBoard(GameObject* parent, std::vector<Ref<GameObject>>& points,
       stroke->color = Color::White();
       line->AddComponent<LineRendererSortLayerScript>();
       lines[n - 1] = line;
+      GameObject* edge = Place(edgeRoot, "edge_" + std::to_string(n));
+      auto* dark = edge->AddComponent<LineRenderer>();
+      dark->start = stroke->start;
+      dark->end = stroke->end;
+      dark->lineWidth = 15;
+      dark->depth = kForegroundLayer + 5;
+      dark->color = {0.2f, 0.11f, 0.05f, 0.55f};
+      frame->lineEdges.emplace_back(line, edge);
     }
 
   GameObject* pointRoot = Place(parent, "Points");
@@ -50,6 +65,7 @@ void BuildBoard(GameObject* parent, std::vector<Ref<GameObject>>& points,
     point->AddComponent<VertexScript>();
     points.emplace_back(point);
   }
+  frame->trianglePoint = points[0];
 }
 
 }  // namespace tarn::scenes

@@ -61,28 +61,29 @@ PodiumScreen* BuildPodium(GameObject* parent, SoundManager* sounds) {
   auto* podium = screen->AddComponent<PodiumScreen>();
   podium->soundManager = sounds;
   AddBackdrop(screen, "overlay", 0, 0.8f);
-  AddSprite(screen, "light_rays", "light_rays", {0, 300, 0}, 1, 0.9f)->color = palette::kGoldLight;
-  AddSprite(screen, "bg", "panel_large", {0, -110, 0}, 2, 0.94f);
-  AddSprite(screen, "confetti", "confetti", {0, 380, 0}, 3, 0.9f);
-  AddSprite(screen, "trophy", "trophy", {0, 370, 0}, 4, 0.8f);
-  AddSprite(screen, "podium", "podium", {0, 120, 0}, 4, 0.8f);
-  UILabel* winner = AddLabel(screen, "lbl_Winner", "Match over", {0, -40, 0}, 5, 54, palette::kInk,
+  // Above the bottom banner: the panel spans -510 to 370.
+  AddSprite(screen, "light_rays", "light_rays", {0, 330, 0}, 1, 0.9f)->color = palette::kGoldLight;
+  AddSizedSprite(screen, "bg", "panel_large", {0, -70, 0}, 2, {600, 880});
+  AddSprite(screen, "confetti", "confetti", {0, 390, 0}, 3, 0.9f);
+  AddSprite(screen, "trophy", "trophy", {0, 390, 0}, 4, 0.75f);
+  AddSprite(screen, "podium", "podium", {0, 170, 0}, 4, 0.75f);
+  UILabel* winner = AddLabel(screen, "lbl_Winner", "Match over", {0, 10, 0}, 5, 52, palette::kInk,
                              {520, 70}, true);
   podium->lbl_Winner = winner;
   UILabel* message =
-      AddLabel(screen, "lbl_MsgWinner", "", {0, -130, 0}, 5, 36, palette::kInk, {520, 60}, true);
+      AddLabel(screen, "lbl_MsgWinner", "", {0, -110, 0}, 5, 36, palette::kInk, {520, 60}, true);
   message->gameObject()->SetActive(false);
   podium->lbl_MsgWinner = message;
 
-  GameObject* table = Place(screen, "table", {0, -150, 0});
+  GameObject* table = Place(screen, "table", {0, -100, 0});
   podium->table = table->AddComponent<UITable>();
   podium->arrRows = {AddRow(table, 0, true), AddRow(table, 1, false)};
 
-  podium->m_HomeButton = AddButton(screen, "m_HomeButton", "btn_home", {-110, -460, 0}, 5, 1.2f);
+  podium->m_HomeButton = AddButton(screen, "m_HomeButton", "btn_home", {-110, -405, 0}, 5, 1.1f);
   podium->m_OnLineHomeButton =
-      AddButton(screen, "m_OnLineHomeButton", "btn_home", {0, -460, 0}, 5, 1.2f);
+      AddButton(screen, "m_OnLineHomeButton", "btn_home", {0, -405, 0}, 5, 1.1f);
   podium->m_ReplayButton =
-      AddButton(screen, "m_ReplayButton", "btn_replay", {110, -460, 0}, 5, 1.2f);
+      AddButton(screen, "m_ReplayButton", "btn_replay", {110, -405, 0}, 5, 1.1f);
   podium->m_OnLineHomeButton->gameObject()->SetActive(false);
   screen->SetActive(false);
   return podium;

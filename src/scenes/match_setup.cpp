@@ -6,7 +6,7 @@
 namespace tarn::scenes {
 namespace {
 
-constexpr float kRuleRow = 270, kLayoutRow = 60, kSideRow = -190;
+constexpr float kRuleRow = 270, kLayoutRow = 62, kSideRow = -176;
 
 UIButton* AddRuleSetButton(GameObject* parent, std::string name, std::string sprite, float x,
                            std::string caption, Ref<GameObject>& selected) {
@@ -39,8 +39,11 @@ UIButton* AddSideButton(GameObject* parent, std::string name, std::string sprite
                         std::string lineName, Ref<GameObject>& selected, std::string frameName) {
   UIButton* button =
       AddButton(parent, std::move(name), std::move(sprite), {x, kSideRow, 0}, 2, 0.68f);
-  label = AddLabel(button->gameObject(), "caption", std::move(caption), {0, -132, 0}, 3, 30,
-                   palette::kInk, {200, 44}, true);
+  // Faded in to white with its card, so it sits on a dark plate of its own.
+  AddSizedSprite(button->gameObject(), "plate", "panel_plain", {0, -98, 0}, 3, {130, 40})->color =
+      palette::kTeal;
+  label = AddLabel(button->gameObject(), "caption", std::move(caption), {0, -96, 0}, 4, 28,
+                   Color::White(), {120, 40}, true);
   selected = AddSprite(parent, std::move(frameName), "select_frame", {x, kSideRow, 0}, 4, 0.9f)
                  ->gameObject();
   line = AddSprite(parent, std::move(lineName), "divider_line", {x, kSideRow + 104, 0}, 2, 0.55f)

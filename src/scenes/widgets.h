@@ -16,6 +16,7 @@ inline constexpr Color kGold{0.886f, 0.690f, 0.290f, 1};       // #E2B04A
 inline constexpr Color kGoldLight{0.969f, 0.851f, 0.541f, 1};  // #F7D98A
 inline constexpr Color kAmber{0.953f, 0.773f, 0.396f, 1};      // #F3C565, near side
 inline constexpr Color kIndigo{0.302f, 0.337f, 0.753f, 1};     // #4D56C0, far side
+inline constexpr Color kTeal{0.122f, 0.478f, 0.502f, 1};       // #1F7A80
 }  // namespace palette
 
 // A new object at a local position.
