@@ -1,0 +1,50 @@
+#include "social/game_manager.h"
+
+namespace tarn {
+namespace {
+
+constexpr Vector3 kBannerAway{0, 400, 0};
+constexpr float kSlideSeconds = 0.5f;
+constexpr float kFadeSeconds = 0.5f;
+constexpr float kShownSeconds = 5;
+
+}  // namespace
+
+void GameManager::Awake() {
+  DontDestroyOnLoad(gameObject());
+  sharedObject = this;
+}
+
+void GameManager::Start() {
+  if (m_PlayNow) m_PlayNow->AddOnClick(this, &GameManager::HideGameInvite);
+  if (m_BoxCollider) m_BoxCollider->AddOnClick(this, &GameManager::HideGameInvite);
+}
+
+void GameManager::ShowGameInvite() {
+  GameObject* banner = m_PlayWithLive.get();
+  if (!banner) return;
+  banner->SetActive(true);
+  if (m_BoxCollider) m_BoxCollider->gameObject()->SetActive(true);
+  banner->transform.localPosition = kBannerAway;
+  TweenAlpha::Begin(banner, 0, 1);
+  TweenPosition::Begin(banner, kSlideSeconds, {0, 0, 0})->method = Ease::EaseOut;
+  CancelInvoke("HideGameInvite");
+  Invoke("HideGameInvite", kShownSeconds, [this] { HideGameInvite(nullptr); });
+}
+
+void GameManager::HideGameInvite(GameObject*) {
+  CancelInvoke("HideGameInvite");
+  if (m_BoxCollider) m_BoxCollider->gameObject()->SetActive(false);
+  GameObject* banner = m_PlayWithLive.get();
+  if (!banner || !banner->activeSelf()) return;
+  TweenAlpha* fade = TweenAlpha::Begin(banner, kFadeSeconds, 0);
+  fade->onFinished.clear();
+  fade->onFinished.emplace_back(this, [this] { BannerFaded(); });
+}
+
+// A faded banner is put away too, so that its button takes no taps while unseen.
+void GameManager::BannerFaded() {
+  if (m_PlayWithLive) m_PlayWithLive->SetActive(false);
+}
+
+}  // namespace tarn
