@@ -1,27 +1,18 @@
 #include "scenes/app_scenes.h"
-#include "scenes/chat_manager.h"
-#include "scenes/game_manager.h"
 #include "scenes/profile_screens.h"
+#include "scenes/social_managers.h"
 #include "shell/cv_admob_ad.h"
 
 namespace tarn::scenes {
 
 void RegisterManagerTemplates() {
-  RegisterTemplate("GameManager", [](GameObject* parent) {
-    GameObject* o = CreateObject("GameManager", parent);
-    o->AddComponent<GameManager>();
-    return o;
-  });
+  RegisterTemplate("GameManager", MakeGameManager);
   RegisterTemplate("AdMobAndroidManager", [](GameObject* parent) {
     GameObject* o = CreateObject("AdMobAndroidManager", parent);
     o->AddComponent<CV_AdMobAd>();
     return o;
   });
-  RegisterTemplate("ChatManager_p10", [](GameObject* parent) {
-    GameObject* o = CreateObject("ChatManager_p10", parent);
-    o->AddComponent<ChatManager>();
-    return o;
-  });
+  RegisterTemplate("ChatManager_p10", MakeChatManager);
 }
 
 void RegisterAppScenes() {

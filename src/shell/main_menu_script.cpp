@@ -4,10 +4,10 @@
 #include "platform/device.h"
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
-#include "scenes/chat_manager.h"
 #include "shell/constants.h"
 #include "shell/cv_admob_ad.h"
 #include "shell/settings.h"
+#include "social/chat_manager.h"
 
 namespace tarn {
 
