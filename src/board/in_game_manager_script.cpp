@@ -3,6 +3,7 @@
 
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
+#include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/pause_screen_script.h"
 #include "shell/podium_screen.h"
@@ -55,20 +56,18 @@ bool InGameManagerScript::ResultsShowing() const {
 
 void InGameManagerScript::Start() {
   Settings::isPause = false;
-  const std::pair<Ref<UIButton>, void (InGameManagerScript::*)(GameObject*)> taps[] = {
-      {m_PauseButton, &InGameManagerScript::PauseButtonTap},
-      {m_Tarn16Button, &InGameManagerScript::Tarn16ButtonOnTap},
-      {m_TigerGoatButton, &InGameManagerScript::TigerGoatButtonOnTap},
-      {m_TigerButton, &InGameManagerScript::TigerButtonOnTap},
-      {m_GoatButton, &InGameManagerScript::GoatButtonOnTap},
-      {m_PlayButton, &InGameManagerScript::PlayButtonOnTap},
-      {m_BackButton, &InGameManagerScript::BackButtonOnTap},
-      {m_GameMode0, &InGameManagerScript::GameMode0OnTap},
-      {m_GameMode1, &InGameManagerScript::GameMode1OnTap},
-      {m_GameMode2, &InGameManagerScript::GameMode2OnTap},
-  };
-  for (const auto& [button, handler] : taps)
-    if (button) button->AddOnClick(this, handler);
+  BindTaps(this, {
+                     {m_PauseButton, &InGameManagerScript::PauseButtonTap},
+                     {m_Tarn16Button, &InGameManagerScript::Tarn16ButtonOnTap},
+                     {m_TigerGoatButton, &InGameManagerScript::TigerGoatButtonOnTap},
+                     {m_TigerButton, &InGameManagerScript::TigerButtonOnTap},
+                     {m_GoatButton, &InGameManagerScript::GoatButtonOnTap},
+                     {m_PlayButton, &InGameManagerScript::PlayButtonOnTap},
+                     {m_BackButton, &InGameManagerScript::BackButtonOnTap},
+                     {m_GameMode0, &InGameManagerScript::GameMode0OnTap},
+                     {m_GameMode1, &InGameManagerScript::GameMode1OnTap},
+                     {m_GameMode2, &InGameManagerScript::GameMode2OnTap},
+                 });
 
   // A random layout in every mode; an online match replaces it when it starts.
   switch (LayoutOfDraw(Random::Range(1, 100))) {
@@ -180,20 +179,20 @@ void InGameManagerScript::TigerGoatButtonOnTap(GameObject*) {
   if (m_GoatButton) m_GoatButton->SetIsEnabled(true);
 }
 
-void InGameManagerScript::TigerButtonOnTap(GameObject*) {
+void InGameManagerScript::ChooseSide(bool tiger) {
   PlayTap();
-  isYouTiger = true;
-  isYouGoat = false;
-  Show(m_SelectedImage_T, true);
-  Show(m_SelectedImage_G, false);
+  isYouTiger = tiger;
+  isYouGoat = !tiger;
+  Show(m_SelectedImage_T, tiger);
+  Show(m_SelectedImage_G, !tiger);
+}
+
+void InGameManagerScript::TigerButtonOnTap(GameObject*) {
+  ChooseSide(true);
 }
 
 void InGameManagerScript::GoatButtonOnTap(GameObject*) {
-  PlayTap();
-  isYouTiger = false;
-  isYouGoat = true;
-  Show(m_SelectedImage_T, false);
-  Show(m_SelectedImage_G, true);
+  ChooseSide(false);
 }
 
 void InGameManagerScript::PlayButtonOnTap(GameObject*) {

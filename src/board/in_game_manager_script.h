@@ -84,6 +84,7 @@ class InGameManagerScript : public Component {
  private:
   void PlayTap();
   void SelectLayout(int layout);
+  void ChooseSide(bool tiger);
   void ShowRuleSet(bool tarn16);
   void GreySideButtons();
   // The winner by live pieces (a tie goes to the far side), shown on the results screen.

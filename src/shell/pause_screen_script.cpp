@@ -1,6 +1,7 @@
 #include "shell/pause_screen_script.h"
 
 #include "platform/multiplayer.h"
+#include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 #include "shell/sound_switches.h"
@@ -9,15 +10,13 @@ namespace tarn {
 
 void PauseScreenScript::Start() {
   loop_BG_Sound_Manager = FindMusicPlayer();
-  const std::pair<Ref<UIButton>, void (PauseScreenScript::*)(GameObject*)> taps[] = {
-      {m_ResumeButton, &PauseScreenScript::ResumeButtonOnTap},
-      {m_MainMenuButton, &PauseScreenScript::MainMenuButtonOnTap},
-      {m_SFXButton, &PauseScreenScript::SFXButtonOnTap},
-      {m_MusicButton, &PauseScreenScript::MusicButtonOnTap},
-      {m_Trancparact, &PauseScreenScript::TrancparactOnTap},
-  };
-  for (const auto& [button, handler] : taps)
-    if (button) button->AddOnClick(this, handler);
+  BindTaps(this, {
+                     {m_ResumeButton, &PauseScreenScript::ResumeButtonOnTap},
+                     {m_MainMenuButton, &PauseScreenScript::MainMenuButtonOnTap},
+                     {m_SFXButton, &PauseScreenScript::SFXButtonOnTap},
+                     {m_MusicButton, &PauseScreenScript::MusicButtonOnTap},
+                     {m_Trancparact, &PauseScreenScript::TrancparactOnTap},
+                 });
   ShowSoundSwitches(m_SFXButton.get(), m_MusicButton.get());
   // The first pause of a match moves the music on to the next track.
   if (Settings::get().isGameMusic() && loop_BG_Sound_Manager) loop_BG_Sound_Manager->PlayAudio();

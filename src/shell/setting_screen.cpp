@@ -1,6 +1,7 @@
 #include "shell/setting_screen.h"
 
 #include "platform/device.h"
+#include "shell/bind_taps.h"
 #include "shell/sound_switches.h"
 
 namespace tarn {
@@ -12,15 +13,13 @@ constexpr Vector3 kOutOfSight{0, 1500, 0};
 
 void SettingScreen::Start() {
   loop_BG_Sound_Manager = FindMusicPlayer();
-  const std::pair<Ref<UIButton>, void (SettingScreen::*)(GameObject*)> taps[] = {
-      {m_SFXButton, &SettingScreen::SFXButtonOnTap},
-      {m_MusicButton, &SettingScreen::MusicButtonOnTap},
-      {m_RateUs, &SettingScreen::RateUsOnTap},
-      {m_ClosedButton, &SettingScreen::ClosedButtonOnTap},
-      {m_ClosedOverLayButton, &SettingScreen::ClosedButtonOnTap},
-  };
-  for (const auto& [button, handler] : taps)
-    if (button) button->AddOnClick(this, handler);
+  BindTaps(this, {
+                     {m_SFXButton, &SettingScreen::SFXButtonOnTap},
+                     {m_MusicButton, &SettingScreen::MusicButtonOnTap},
+                     {m_RateUs, &SettingScreen::RateUsOnTap},
+                     {m_ClosedButton, &SettingScreen::ClosedButtonOnTap},
+                     {m_ClosedOverLayButton, &SettingScreen::ClosedButtonOnTap},
+                 });
   ShowSoundSwitches(m_SFXButton.get(), m_MusicButton.get());
 }
 
