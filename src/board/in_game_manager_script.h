@@ -67,6 +67,7 @@ class InGameManagerScript : public Component {
   bool CheckIsGameOver() const;
   void ShowGameOverScreenForOnline();
   void StopAllTimer();
+  void DisconnectChat();
 
   // --- The board
   void InitAndSetVertes();

@@ -5,6 +5,7 @@
 #include "shell/cv_admob_ad.h"
 #include "shell/podium_screen.h"
 #include "shell/settings.h"
+#include "social/chat_manager.h"
 
 namespace tarn {
 
@@ -25,6 +26,7 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
   InitAndSetEdges();
   SetDicValuesForVertex();
   HideEdgeAndVertexByNumber();
+  DisconnectChat();
   CV_AdMobAd::Instance().ShowBannerBottom();
   Kelv_PlayerScript* you = youPlayer.get();
   Kelv_PlayerScript* opp = oppPlayer.get();
@@ -128,6 +130,10 @@ void InGameManagerScript::ShowGameOverScreenForOnline() {
     podium->gameObject()->SetActive(true);
     podium->UpdatePodiumRank(you, opp);
   }
+}
+
+void InGameManagerScript::DisconnectChat() {
+  if (ChatManager* chat = ChatManager::Instance.get()) chat->Disconnect();
 }
 
 void InGameManagerScript::StopAllTimer() {
