@@ -1,4 +1,5 @@
 #include "scenes/app_scenes.h"
+#include "scenes/friends_screens.h"
 #include "scenes/profile_screens.h"
 #include "scenes/social_managers.h"
 #include "shell/cv_admob_ad.h"
@@ -18,6 +19,7 @@ void RegisterManagerTemplates() {
 void RegisterAppScenes() {
   RegisterManagerTemplates();
   RegisterProfileTemplates();
+  RegisterFriendTemplates();
   RegisterSplashScene();
   RegisterMainMenuScene();
   RegisterPanelGalleryScene();
