@@ -34,12 +34,6 @@ std::string DefaultDataDir() {
 }
 
 bool ReadScript(const std::string& path, std::string& source, std::string& error) {
-  if (path == "-") {
-    std::ostringstream text;
-    text << std::cin.rdbuf();
-    source = text.str();
-    return true;
-  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the script " + path + " (does the file exist?)";
@@ -137,8 +131,10 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
     std::cerr << "tarn: " << error << "\n" << Usage();
     return 2;
   }
+  // A script on standard input runs line by line as it arrives (ScriptDriver::RunStream).
   std::string source;
-  if (!options->script.empty() && !ReadScript(options->script, source, error)) {
+  if (!options->script.empty() && options->script != "-" &&
+      !ReadScript(options->script, source, error)) {
     std::cerr << "tarn: " << error << "\n";
     return 2;
   }
@@ -181,8 +177,10 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
     }
     engine.StartScene(first);
     headless::ScriptDriver driver({engine, audio, device, options->realtime, std::cout, std::cerr});
-    const std::string name = options->script == "-" ? "stdin" : options->script;
-    const int status = driver.Run(source, name.empty() ? "(no script)" : name);
+    const int status =
+        options->script == "-"
+            ? driver.RunStream(0, "stdin")
+            : driver.Run(source, options->script.empty() ? "(no script)" : options->script);
     InstallAudio(nullptr);
     InstallDevice(nullptr);
     InstallSettingsStore(nullptr);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "runtime/headless/script.h"
 
 namespace {
@@ -85,6 +87,23 @@ TEST(Driver, PassingScriptCountsItsExpectLines) {
       Playground("expect exists Counter\ntap Counter\nexpect text lbl_Count \"1\"\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "2 passed, 0 failed\n");
+}
+
+TEST(Driver, ScriptOnStandardInputRunsEachLineAsItArrives) {
+  // A later line that does not parse is only found when it is reached: the lines before it ran.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tarn-driver-stdin-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string command =
+      "printf 'tap Counter\\nprint \"ran\"\\nexpect text lbl_Count \"1\"\\nfrobnicate\\n' | " +
+      std::string(PLAYGROUND) + " --headless --scene Playground --data-dir " +
+      (dir / "data").string() + " --script - >" + (dir / "out").string() + " 2>" +
+      (dir / "err").string();
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_EQ(Slurp(dir / "out"), "ran\n");
+  EXPECT_EQ(Slurp(dir / "err"), "stdin:4: a known command / frobnicate\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Driver, CommandLineErrorsExitWithTwo) {

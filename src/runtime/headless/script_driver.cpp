@@ -1,5 +1,9 @@
 #include "runtime/headless/script_driver.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -464,6 +468,19 @@ std::optional<std::string> ScriptDriver::Execute(const ScriptLine& line) {
   return "a known command / " + command;
 }
 
+bool ScriptDriver::RunLine(const ScriptLine& line, const std::string& fileName, int& passed) {
+  if (s_.device.QuitRequested()) {
+    s_.err << fileName << ":" << line.number << ": the game running / it quit\n";
+    return false;
+  }
+  if (const std::optional<std::string> failure = Execute(line)) {
+    s_.err << fileName << ":" << line.number << ": " << *failure << "\n";
+    return false;
+  }
+  if (line.words[0] == "expect") ++passed;
+  return true;
+}
+
 int ScriptDriver::Run(const std::string& source, const std::string& fileName) {
   const ParsedScript script = ParseScript(source);
   if (script.error) {
@@ -474,18 +491,56 @@ int ScriptDriver::Run(const std::string& source, const std::string& fileName) {
   realtimeStart_ = WallSeconds();
   stepped_ = 0;
   int passed = 0;
-  for (const ScriptLine& line : script.lines) {
-    if (s_.device.QuitRequested()) {
-      s_.err << fileName << ":" << line.number << ": the game running / it quit\n";
-      return 1;
-    }
-    if (const std::optional<std::string> failure = Execute(line)) {
-      s_.err << fileName << ":" << line.number << ": " << *failure << "\n";
-      return 1;
-    }
-    if (line.words[0] == "expect") ++passed;
-  }
+  for (const ScriptLine& line : script.lines)
+    if (!RunLine(line, fileName, passed)) return 1;
   s_.out << passed << " passed, 0 failed\n";
+  return 0;
+}
+
+int ScriptDriver::RunStream(int fd, const std::string& fileName) {
+  realtimeStart_ = WallSeconds();
+  stepped_ = 0;
+  int passed = 0;
+  std::string pending;
+  bool ended = false;
+  for (int number = 1;;) {
+    const size_t newline = pending.find('\n');
+    if (newline == std::string::npos && !ended) {
+      // On the wall clock the game keeps running while the driving program thinks.
+      pollfd ready{fd, POLLIN, 0};
+      if (s_.realtime && ::poll(&ready, 1, 0) == 0) {
+        Step();
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = ::read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0)
+        ended = true;
+      else
+        pending.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    if (newline == std::string::npos && pending.empty()) break;
+    const std::string text = pending.substr(0, newline);
+    pending.erase(0, newline == std::string::npos ? std::string::npos : newline + 1);
+    const ParsedScript parsed = ParseScript(text);
+    if (parsed.error) {
+      s_.err << fileName << ":" << number << ": " << parsed.error->expected << " / "
+             << parsed.error->found << std::endl;
+      return 1;
+    }
+    for (ScriptLine line : parsed.lines) {
+      line.number = number;
+      if (!RunLine(line, fileName, passed)) {
+        s_.err.flush();
+        return 1;
+      }
+    }
+    s_.out.flush();
+    ++number;
+  }
+  s_.out << passed << " passed, 0 failed" << std::endl;
   return 0;
 }
 

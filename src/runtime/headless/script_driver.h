@@ -34,6 +34,10 @@ class ScriptDriver {
 
   // Exit status: 0 when every line held, 1 at the first failing line.
   int Run(const std::string& source, const std::string& fileName);
+  // The same for a script that arrives on a file descriptor (standard input): each line runs as
+  // it arrives, so another program can drive the game and read what it prints (flushed after
+  // every line). On the wall clock, frames go on while no line is waiting.
+  int RunStream(int fd, const std::string& fileName);
 
   // One frame of the virtual clock, with an optional action in its input phase.
   void Step(const std::function<void()>& input = {});
@@ -56,6 +60,8 @@ class ScriptDriver {
   std::optional<Vector2> TapPoint(GameObject* object, std::string& why) const;
   bool Tappable(GameObject* object, std::string& why) const;
   void AdvanceSeconds(double seconds);
+  // Runs one parsed line; false (with the failure printed) when it fails.
+  bool RunLine(const ScriptLine& line, const std::string& fileName, int& passed);
 
   Setup s_;
   int64_t stepped_ = 0;
