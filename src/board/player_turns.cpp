@@ -6,6 +6,7 @@
 #include "board/kelv_goti_script.h"
 #include "board/kelv_player_script.h"
 #include "board/multiple_kill_script.h"
+#include "board/particle_effect.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
 #include "shell/constants.h"
@@ -242,6 +243,8 @@ Routine Kelv_PlayerScript::KillVertex(Ref<GameObject> go, float delay) {
   co_await WaitForSeconds{delay};
   if (!go) co_return;
   Util::Log("Kill Vertex" + go->name());
+  if (GameObject* sparks = Instantiate(kCaptureSparks, go->parent()))
+    sparks->transform.localPosition = go->transform.localPosition;
   Destroy(go.get());
   if (soundManager) soundManager->PlayAudio(SoundManager::KILL_SOUND);
 }

@@ -1,6 +1,7 @@
 // The templates the match creates pieces and capture banners from.
 #include "board/kelv_goti_script.h"
 #include "board/multiple_kill_script.h"
+#include "board/particle_effect.h"
 #include "scenes/match_parts.h"
 #include "scenes/widgets.h"
 
@@ -41,9 +42,19 @@ GameObject* BuildKillBanner(GameObject* parent) {
   return banner;
 }
 
+// The sparks where a captured piece was, over the pieces around it.
+GameObject* BuildCaptureSparks(GameObject* parent) {
+  GameObject* sparks = AddPanel(parent, kCaptureSparks, 3);
+  auto* effect = sparks->AddComponent<ParticleEffect>();
+  effect->color = palette::kGoldLight;
+  sparks->AddComponent<ParticleSortLayerScript>();
+  return sparks;
+}
+
 }  // namespace
 
 void RegisterMatchTemplates() {
+  RegisterTemplate(kCaptureSparks, BuildCaptureSparks);
   RegisterTemplate("Goti", BuildPiece);
   RegisterTemplate("MultipleKill", BuildKillBanner);
 }
