@@ -31,7 +31,10 @@ int RunDemoMatch(const std::function<void()>& step, std::ostream& out) {
     out << "The match scene did not start.\n";
     return 1;
   }
-  out << "Tarn: the computer against itself, " << DescribeMatch(setup) << ".\n"
+  const std::string tiger =
+      setup.tigerGoat ? (setup.nearIsTiger ? " (Amber has the tiger)" : " (Indigo has the tiger)")
+                      : "";
+  out << "Tarn: the computer against itself, " << DescribeMatch(setup) << tiger << ".\n"
       << "  o Amber (starts at the bottom)   * Indigo (starts at the top)   T the tiger\n\n"
       << DrawBoardText(*manager) << "\n";
   MoveLog log(*manager);
