@@ -78,6 +78,10 @@ void TextRenderer::ClearTextures() {
 TTF_Font* TextRenderer::Font(int pixelSize, bool bold) {
   const std::pair key{pixelSize, bold};
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  if (fonts_.size() >= kMaxOpenFonts) {  // sizes in use are opened again on demand
+    for (auto& [size, open] : fonts_) TTF_CloseFont(open);
+    fonts_.clear();
+  }
   TTF_Font* font = TTF_OpenFont((bold ? boldFile_ : regularFile_).c_str(), pixelSize);
   if (!font) return nullptr;
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
