@@ -28,7 +28,6 @@ class VertexMap {
     entries_.emplace_back(key, std::move(value));
   }
   void Clear() { entries_.clear(); }
-  size_t Count() const { return entries_.size(); }
   const std::vector<std::pair<Ref<GameObject>, V>>& Entries() const { return entries_; }
 
  private:
