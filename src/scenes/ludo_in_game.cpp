@@ -2,6 +2,7 @@
 
 #include "scenes/common.h"
 #include "scenes/match_parts.h"
+#include "scenes/online_scenes.h"
 #include "scenes/widgets.h"
 #include "shell/constants.h"
 
@@ -30,12 +31,14 @@ void BuildLudoInGame() {
   BuildSetUpScreen(root, *manager);
   manager->pauseScreenScript = BuildPauseScreen(root, sounds);
   manager->podiumScreen = BuildPodium(root, sounds);
+  manager->onLineControllerScript = BuildWaitingRoom(root, sounds);
 }
 
 }  // namespace
 
 void RegisterLudoInGame() {
   RegisterMatchTemplates();
+  RegisterOnlineTemplates();
   RegisterScene(std::string(Constants::LudoInGame), BuildLudoInGame);
 }
 

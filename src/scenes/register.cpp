@@ -3,6 +3,7 @@
 #include "scenes/app_scenes.h"
 #include "scenes/common.h"
 #include "scenes/ludo_in_game.h"
+#include "scenes/online_scenes.h"
 
 namespace tarn::scenes {
 
@@ -10,6 +11,7 @@ void RegisterGameScenes() {
   RegisterLongLivedTemplates();
   RegisterAppScenes();
   RegisterLudoInGame();
+  RegisterOnLineModeScene();
 }
 
 }  // namespace tarn::scenes
