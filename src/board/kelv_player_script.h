@@ -143,6 +143,8 @@ class Kelv_PlayerScript : public Component {
   bool MarkMovable(bool withCaptures, float pulse, bool mark);
   void StopPulse();
   void SetPointsTappable(bool enabled);
+  // Every live piece unselected, without its ring, and taking taps or not.
+  void ReleasePieces(bool tappable);
   void ShowBanner(const Ref<GameObject>& banner, const Ref<TweenPosition>& slide,
                   const Ref<TweenScale>& grow);
   bool ResultsShowing() const;

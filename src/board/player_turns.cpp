@@ -83,13 +83,7 @@ void Kelv_PlayerScript::TurnStart() {
   bGotiMoving = false;
   isCallBackSended = false;
   PlayArrowAnim();
-  for (const Ref<GameObject>& piece : listGoti) {
-    auto* goti = piece ? piece->GetComponent<Kelv_GotiScript>() : nullptr;
-    if (!goti) continue;
-    goti->isSelected = false;
-    goti->StopRingAnim();
-    if (goti->boxCollider) goti->boxCollider->SetEnabled(!isAI);
-  }
+  ReleasePieces(!isAI);
   if (isAI) {
     if (!Settings::isTigerGoatMode)
       StartCoroutine(AIChaalForNormalMode());
@@ -122,15 +116,19 @@ void Kelv_PlayerScript::TurnEnd() {
   if (HasOwnView()) _NetView->RPC("PlayerTurmEnd", NetTarget::Others);
 }
 
-void Kelv_PlayerScript::HideBoxCollider() {
-  StopArrowAnim();
+void Kelv_PlayerScript::ReleasePieces(bool tappable) {
   for (const Ref<GameObject>& piece : listGoti) {
     auto* goti = piece ? piece->GetComponent<Kelv_GotiScript>() : nullptr;
     if (!goti) continue;
     goti->isSelected = false;
     goti->StopRingAnim();
-    if (goti->boxCollider) goti->boxCollider->SetEnabled(false);
+    if (goti->boxCollider) goti->boxCollider->SetEnabled(tappable);
   }
+}
+
+void Kelv_PlayerScript::HideBoxCollider() {
+  StopArrowAnim();
+  ReleasePieces(false);
 }
 
 std::vector<Ref<GameObject>> Kelv_PlayerScript::CollectMoves(
