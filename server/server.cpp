@@ -143,55 +143,98 @@ void WaitForSessions(asio::steady_timer& timer, ServerContext& context, IoPool& 
 
 }  // namespace
 
-int RunServer(const Config& config) {
+struct Server::Impl {
+  explicit Impl(const Config& c)
+      : config(c),
+        context(config),
+        threads(config.threads > 0 ? config.threads
+                                   : std::clamp(int(std::thread::hardware_concurrency()), 1, 4)),
+        pool(threads),
+        listener(std::make_shared<Listener>(pool, context)),
+        drain(pool.Main()) {}
+
+  Config config;
+  ServerContext context;
+  int threads;
+  IoPool pool;
+  std::shared_ptr<Listener> listener;
+  asio::steady_timer drain;
+  bool stopping = false;  // used on the main I/O thread only
+};
+
+Server::Server(const Config& config) {
   SetLogLevel(config.logLevel);
-  RaiseDescriptorLimit();
   std::error_code fsError;
   std::filesystem::create_directories(config.dataDir, fsError);
+  impl_ = std::make_unique<Impl>(config);
+}
 
-  ServerContext context(config);
-  if (!context.claims.Ok()) {
+Server::~Server() = default;
+
+std::string Server::Open() {
+  if (!impl_->context.claims.Ok()) {
     Log(LogLevel::Error, "start.failed")("what", "claims store")("error",
-                                                                 context.claims.OpenError());
-    return 1;
+                                                                 impl_->context.claims.OpenError());
+    return "claims store: " + impl_->context.claims.OpenError();
   }
-  const int threads = config.threads > 0
-                          ? config.threads
-                          : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
-  IoPool pool(threads);
-  auto listener = std::make_shared<Listener>(pool, context);
-  if (auto error = listener->Open(config.bind, config.port); !error.empty()) {
+  if (auto error = impl_->listener->Open(impl_->config.bind, impl_->config.port); !error.empty()) {
     Log(LogLevel::Error, "start.failed")("what", "listen")("error", error);
-    return 1;
+    return error;
   }
-  const uint16_t port = listener->Port();
+  return {};
+}
+
+uint16_t Server::Port() const {
+  return impl_->listener->Port();
+}
+
+void Server::Run() {
+  impl_->listener->Run();
+  Log(LogLevel::Info, "listening")("bind", impl_->config.bind)("port", int(Port()))("threads",
+                                                                                    impl_->threads);
+  impl_->pool.Run();
+  // Whatever did not close in time: break the links between rooms and connections.
+  impl_->context.rooms.Clear();
+  impl_->context.presence.Clear();
+  Log(LogLevel::Info, "stopped");
+}
+
+void Server::Stop() {
+  Impl& impl = *impl_;
+  asio::post(impl.pool.Main(), [&impl] {
+    if (impl.stopping) return;
+    impl.stopping = true;
+    Log(LogLevel::Info, "shutdown.start")("connections", uint64_t(impl.context.sessions.Count()));
+    impl.context.stopping = true;
+    impl.listener->Stop();
+    impl.context.sessions.CloseAll(net::protocol::ErrorCode::Shutdown);
+    WaitForSessions(impl.drain, impl.context, impl.pool,
+                    Clock::now() + std::chrono::milliseconds(impl.config.shutdownGraceMs));
+  });
+}
+
+int RunServer(const Config& config) {
+  RaiseDescriptorLimit();
+  Server server(config);
+  if (const std::string error = server.Open(); !error.empty()) return 1;
   if (!config.portFile.empty()) {
+    std::error_code fsError;
     const std::string temporary = config.portFile + ".tmp";
-    std::ofstream(temporary) << port << "\n";
+    std::ofstream(temporary) << server.Port() << "\n";
     std::filesystem::rename(temporary, config.portFile, fsError);
   }
-  listener->Run();
-  Log(LogLevel::Info, "listening")("bind", config.bind)("port", int(port))("threads", threads);
-
-  asio::signal_set signals(pool.Main(), SIGINT, SIGTERM);
-  asio::steady_timer drain(pool.Main());
+  // The signal set lives on its own context: the server's are stopped when it has drained.
+  asio::io_context signalContext;
+  asio::signal_set signals(signalContext, SIGINT, SIGTERM);
   signals.async_wait([&](boost::system::error_code ec, int signal) {
     if (ec) return;
-    Log(LogLevel::Info, "shutdown.start")("signal", signal)("connections",
-                                                            uint64_t(context.sessions.Count()));
-    context.stopping = true;
-    listener->Stop();
-    context.sessions.CloseAll(net::protocol::ErrorCode::Shutdown);
-    WaitForSessions(drain, context, pool,
-                    Clock::now() + std::chrono::milliseconds(config.shutdownGraceMs));
+    Log(LogLevel::Info, "shutdown.signal")("signal", signal);
+    server.Stop();
   });
-
-  pool.Run();
-
-  // Whatever did not close in time: break the links between rooms and connections.
-  context.rooms.Clear();
-  context.presence.Clear();
-  Log(LogLevel::Info, "stopped");
+  std::thread waiter([&] { signalContext.run(); });
+  server.Run();
+  signalContext.stop();
+  waiter.join();
   return 0;
 }
 

@@ -78,9 +78,10 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
       post = !drainPosted_;
       drainPosted_ = true;
     }
-    const auto* own = ws_.get_executor().target<asio::io_context::executor_type>();
+    const auto executor = ws_.get_executor();
+    const auto* own = executor.target<asio::io_context::executor_type>();
     if (own && own->running_in_this_thread()) return Drain();
-    if (post) asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Drain(); });
+    if (post) asio::post(executor, [self = shared_from_this()] { self->Drain(); });
   }
 
   void Close(ErrorCode code) override {

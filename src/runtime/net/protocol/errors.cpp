@@ -1,10 +1,22 @@
 #include "runtime/net/protocol/errors.h"
 
+#include <string>
+#include <vector>
+
 namespace tarn::net::protocol {
 
 std::string_view CodeName(ErrorCode code) {
-  const nlohmann::json name = code;
-  return name.is_string() ? name.get_ref<const std::string&>() : std::string_view{};
+  // The wire names, read once from the enum's JSON mapping.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i <= int(ErrorCode::SlowConsumer); ++i) {
+      const nlohmann::json name = ErrorCode(i);
+      all.push_back(name.is_string() ? name.get<std::string>() : std::string());
+    }
+    return all;
+  }();
+  const auto index = std::size_t(code);
+  return index < names.size() ? std::string_view(names[index]) : std::string_view{};
 }
 
 std::string_view CodeText(ErrorCode code) {

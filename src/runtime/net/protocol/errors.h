@@ -35,7 +35,7 @@ enum class ErrorCode {
   Replaced,
   Shutdown,
   Busy,
-  SlowConsumer,
+  SlowConsumer,  // the last one: CodeName relies on it
 };
 
 NLOHMANN_JSON_SERIALIZE_ENUM(ErrorCode, {
