@@ -14,7 +14,7 @@ namespace {
 constexpr Color kOnlineGreen{0, 1, 0, 1};
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kOnlinePopupHoldSeconds = 2;
-// Each online popup takes this long on screen, so the next one waits as much more.
+// Each online popup takes 2.5 s and the next waits 3 s more than it, so they never meet.
 constexpr float kOnlinePopupSeconds = 3;
 constexpr float kInviteHoldSeconds = 4;
 constexpr float kInviteGoneSeconds = 0.25f;
@@ -140,7 +140,7 @@ Routine ChatManager::ShowOnlinePlayer(std::string id) {
     popup->transform.localPosition = kOnlinePopupAway;
     TweenPosition::Begin(popup, kSlideSeconds, {0, 0, 0});
   }
-  co_await WaitForSeconds{kSlideSeconds + kOnlinePopupHoldSeconds};
+  co_await WaitForSeconds{kOnlinePopupHoldSeconds};
   if (GameObject* popup = m_PlayerOnlinePopup.get())
     TweenPosition::Begin(popup, kSlideSeconds, kOnlinePopupAway);
   co_await WaitForSeconds{kSlideSeconds};
@@ -159,7 +159,7 @@ Routine ChatManager::ShowInvitePlayer(std::string sSendername, std::string sRoom
     popup->transform.localPosition = kInviteFrom;
     TweenPosition::Begin(popup, kSlideSeconds, {0, 0, 0});
   }
-  co_await WaitForSeconds{kSlideSeconds + kInviteHoldSeconds};
+  co_await WaitForSeconds{kInviteHoldSeconds};
   if (GameObject* popup = m_InvitePlayerPopup.get())
     TweenPosition::Begin(popup, kSlideSeconds, kInviteTo);
   co_await WaitForSeconds{kSlideSeconds + kInviteGoneSeconds};
