@@ -248,9 +248,11 @@ TEST_F(Rooms, APauseOutlastingTheBackgroundTimeDropsTheConnection) {
   a.client.SetBackgroundTimeout(0.4f);
   // A short pause is survived.
   a.client.OnApplicationPause(true);
-  WaitBoth(a, b, [] { return false; }, 200ms);
+  WaitBoth(
+      a, b, [] { return false; }, 200ms);
   a.client.OnApplicationPause(false);
-  WaitBoth(a, b, [] { return false; }, 400ms);
+  WaitBoth(
+      a, b, [] { return false; }, 400ms);
   EXPECT_TRUE(a.client.InRoom());
   EXPECT_FALSE(b.Has("playerLeft:1"));
   // A long one is not: this device hears of it, and the other player sees it leave.

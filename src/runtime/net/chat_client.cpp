@@ -9,7 +9,6 @@
 
 namespace tarn::net {
 
-
 std::string RandomSecret() {
   std::array<unsigned char, 32> bytes{};
   std::size_t filled = 0;
