@@ -16,6 +16,7 @@
 #include "runtime/headless/headless_device.h"
 #include "runtime/headless/recording_audio.h"
 #include "runtime/headless/script_driver.h"
+#include "runtime/net/engine/online.h"
 #include "runtime/sdl/desktop.h"
 #include "runtime/storage/sqlite_store.h"
 
@@ -84,6 +85,10 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--server") {
       if (!value(o.server)) return std::nullopt;
+      if (o.server.rfind("ws://", 0) != 0) {
+        error = "--server needs an address ws://HOST:PORT, not \"" + o.server + "\"";
+        return std::nullopt;
+      }
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--seed" || a == "--screenshot-after") {
@@ -119,7 +124,7 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
 }
 
 int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
-           const DemoRunner& demo) {
+           const DemoRunner& demo, const LocalServerStarter& localServer) {
   std::string error;
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -148,6 +153,10 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
   storage::SqliteStore store(dataDir);
   InstallSettingsStore(&store);
   SetPersistentDataPath(dataDir);
+  if (!options->server.empty())
+    net::SetServerUrl(options->server);
+  else if (localServer)
+    net::SetDefaultServer([localServer, dataDir] { return localServer(dataDir); });
 
   RegisterScene(kEmptyScene, [] {});
   registerScenes();

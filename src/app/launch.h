@@ -33,8 +33,12 @@ std::string Usage();
 // returns the exit status.
 using DemoRunner = std::function<int(const std::function<void()>& step, std::ostream& out)>;
 
+// The address of a server on this machine, found or started when the game first goes online
+// without --server or $TARN_SERVER; given the player's data folder.
+using LocalServerStarter = std::function<std::string(const std::string& dataDir)>;
+
 // Runs tarn with the given scene registrations; returns the process exit status.
 int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
-           const DemoRunner& demo = {});
+           const DemoRunner& demo = {}, const LocalServerStarter& localServer = {});
 
 }  // namespace tarn::app

@@ -53,6 +53,7 @@ void MultiplayerClient::Connect(std::string_view appVersion) {
   lobby_ = false;
   pingsSent_.clear();
   state_ = NetState::Connecting;
+  if (urlSource_) serverUrl_ = urlSource_();
   socket_.Connect(serverUrl_, "/game");
 }
 

@@ -23,6 +23,8 @@ class MultiplayerClient final : public Multiplayer {
   ~MultiplayerClient() override;
 
   void SetServerUrl(std::string serverUrl) { serverUrl_ = std::move(serverUrl); }
+  // Asked for the address at every Connect (instead of the one given).
+  void SetServerUrlSource(std::function<std::string()> source) { urlSource_ = std::move(source); }
 
   void Connect(std::string_view appVersion) override;
   void Disconnect() override;
@@ -88,6 +90,7 @@ class MultiplayerClient final : public Multiplayer {
   void On(const M& message);
 
   std::string serverUrl_;
+  std::function<std::string()> urlSource_;
   WsClient socket_;
   ListenerList<MultiplayerListener> listeners_;
   NetState state_ = NetState::Disconnected;

@@ -2,14 +2,19 @@
 // the engine's frame.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarn::net {
 
-// The server for clients made from now on: "ws://host:port". Default: $TARN_SERVER, else
-// ws://127.0.0.1:7350.
+// The server for clients made from now on: "ws://host:port". Default: $TARN_SERVER, else the
+// default server's address, else ws://127.0.0.1:7350. The process's multiplayer client asks at
+// every connect, a chat client when it is made (on its first connect).
 void SetServerUrl(std::string url);
 const std::string& ServerUrl();
+// With no server set, the first ServerUrl() asks start for one (once), so that a server can be
+// found or started only when the game first goes online.
+void SetDefaultServer(std::function<std::string()> start);
 
 // Registers the process's multiplayer client as a frame service of the current engine (done on
 // its first use too); call again after replacing the engine.

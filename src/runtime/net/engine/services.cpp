@@ -18,9 +18,14 @@ namespace {
 std::string& UrlSetting() {
   static std::string url = [] {
     const char* env = std::getenv("TARN_SERVER");
-    return std::string(env && *env ? env : "ws://127.0.0.1:7350");
+    return std::string(env && *env ? env : "");
   }();
   return url;
+}
+
+std::function<std::string()>& DefaultServer() {
+  static std::function<std::string()> start;
+  return start;
 }
 
 Multiplayer* installed = nullptr;
@@ -85,7 +90,8 @@ class FramedChatClient final : public ChatClient, public FrameService {
 Multiplayer& MultiplayerService() {
   if (installed) return *installed;
   static net::MultiplayerClient* fallback = [] {
-    static net::MultiplayerClient client(net::ServerUrl(), [] { WakeMainLoop(); });
+    static net::MultiplayerClient client("", [] { WakeMainLoop(); });
+    client.SetServerUrlSource([] { return net::ServerUrl(); });
     client.AddListener(&net::NetObjects::Instance());
     AddFrameService(&FrameHook());
     return &client;
@@ -112,7 +118,14 @@ void SetServerUrl(std::string url) {
   UrlSetting() = std::move(url);
 }
 const std::string& ServerUrl() {
-  return UrlSetting();
+  std::string& url = UrlSetting();
+  if (url.empty() && DefaultServer()) url = DefaultServer()();
+  if (url.empty()) url = "ws://127.0.0.1:7350";
+  return url;
+}
+
+void SetDefaultServer(std::function<std::string()> start) {
+  DefaultServer() = std::move(start);
 }
 
 void AttachToEngine() {
