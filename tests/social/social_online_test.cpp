@@ -1,0 +1,265 @@
+// The game's chat manager and friends screens against a real tarn-server, with protocol clients
+// as the friends: connecting, statuses on the rows and as popups, invites both ways, and no
+// status request for an empty list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
+#include "runtime/net/chat_client.h"
+#include "runtime/net/engine/online.h"
+#include "social_fixture.h"
+#include "support.h"
+
+namespace tarn::testing {
+namespace {
+
+// A friend's device that says exactly what the test tells it to, and records what it hears.
+class Peer final : public ChatListener {
+ public:
+  Peer(const std::string& url, std::string user)
+      : user_(std::move(user)), client(*this, url, store) {}
+
+  void Connect() { client.Connect(ChatManager::ChatAppId, "1.1", user_); }
+  void OnChannelMessages(std::string_view channel, const std::vector<std::string>& senders,
+                         const std::vector<Json>& messages) override {
+    for (size_t i = 0; i < senders.size(); ++i)
+      heard.push_back("channel " + std::string(channel) + " " + senders[i] + " " +
+                      messages[i].dump());
+  }
+  void OnPrivateMessage(std::string_view sender, const Json& message, std::string_view) override {
+    heard.push_back("private " + std::string(sender) + " " + message.dump());
+  }
+  void OnStatusUpdate(std::string_view user, int status, bool, const Json&) override {
+    heard.push_back("status " + std::string(user) + " " + std::to_string(status));
+  }
+  bool Heard(const std::string& what) const {
+    return std::find(heard.begin(), heard.end(), what) != heard.end();
+  }
+  int Count(const std::string& what) const {
+    return static_cast<int>(std::count(heard.begin(), heard.end(), what));
+  }
+
+  std::string user_;
+  MemoryStore store;
+  net::ChatClientImpl client;
+  std::vector<std::string> heard;
+};
+
+class SocialOnlineTest : public SocialTest {
+ protected:
+  static constexpr const char* kBob = "bob654321";
+  static constexpr const char* kCarol = "carol111222";
+  static constexpr const char* kDan = "dan333444";
+
+  SocialOnlineTest() { net::SetServerUrl(server.url()); }
+
+  Peer& AddPeer(const std::string& user) {
+    peers.push_back(std::make_unique<Peer>(server.url(), user));
+    Peer& peer = *peers.back();
+    peer.Connect();
+    EXPECT_TRUE(Until([&] { return peer.client.CanChat(); })) << user;
+    return peer;
+  }
+  // Frames of the game (1/60 s each, paced a little so that the game's clock stays close to the
+  // network's) with the peers serviced in between.
+  bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+    return PumpUntil(
+        [&] {
+          engine.Frame(kFrame);
+          for (auto& peer : peers) peer->client.Service();
+        },
+        done, timeout);
+  }
+  void ConnectGame() {
+    Chat().Connect();
+    ASSERT_TRUE(Until([&] { return Chat().IsConnected(); }));
+  }
+  long MessagesIn() {
+    std::istringstream body(server.Get("/metrics").second);
+    for (std::string line; std::getline(body, line);)
+      if (line.rfind("tarn_messages_in_total ", 0) == 0) return std::stol(line.substr(23));
+    return -1;
+  }
+
+  ServerProcess server;
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+TEST_F(SocialOnlineTest, ConnectingJoinsTheChannelRegistersFriendsAndGoesOnline) {
+  AddFriends({kBob});
+  StartAs(kMe);
+  Peer& bob = AddPeer(kBob);
+  bob.client.Subscribe({"Tarn"});
+  bob.client.AddFriends({kMe});
+  bob.client.SetOnlineStatus(ChatUserStatus::Online);
+
+  ConnectGame();
+  EXPECT_EQ(Chat().UserName, kMe);
+  EXPECT_EQ(Chat().chatClient->State(), ChatState::ConnectedToFrontEnd);
+  EXPECT_TRUE(Until([&] {
+    return bob.Heard("channel Tarn alice123456 \"says 'hi'.\"") &&
+           bob.Heard("status alice123456 2");
+  }));
+  // The game registered its friend on connecting: bob's status came back without a list shown.
+  EXPECT_TRUE(Until([&] { return PlayerProfile::dicLastFriendsStatus.count(kBob) == 1; }));
+  EXPECT_EQ(PlayerProfile::dicLastFriendsStatus[kBob], 2);
+  // The user id is claimed with a secret made on this device and kept in its store.
+  EXPECT_EQ(SettingsStore().GetString(net::kChatSecretKey).size(), 64u);
+
+  Chat().Disconnect();
+  EXPECT_TRUE(Until([&] { return bob.Heard("status alice123456 0"); }));
+  // A later connect reuses the client.
+  const ChatClient* first = Chat().chatClient.get();
+  ConnectGame();
+  EXPECT_EQ(Chat().chatClient.get(), first);
+}
+
+TEST_F(SocialOnlineTest, AFriendsRowTurnsGreenWhenTheyComeOnlineAndGreyWhenTheyLeave) {
+  AddFriends({kBob, kCarol});
+  StartAs(kMe);
+  ConnectGame();
+  ShowList();
+  Frames(5);
+  EXPECT_EQ(Dot(kBob), kGrey);
+
+  Peer& bob = AddPeer(kBob);
+  bob.client.SetOnlineStatus(ChatUserStatus::Online);
+  EXPECT_TRUE(Until([&] { return Dot(kBob) == kGreen; }));
+  bob.client.SetOnlineStatus(ChatUserStatus::Away);
+  bob.client.SetOnlineStatus(ChatUserStatus::Playing);
+  EXPECT_TRUE(Until([&] { return Dot(kBob) == kYellow; }));
+  bob.client.SetOnlineStatus(ChatUserStatus::Away);
+  EXPECT_TRUE(Until([&] { return PlayerProfile::dicLastFriendsStatus[kBob] == 3; }));
+  EXPECT_EQ(Dot(kBob), kYellow) << "away leaves the colour";
+  bob.client.Disconnect();
+  EXPECT_TRUE(Until([&] { return Dot(kBob) == kGrey; }));
+  EXPECT_EQ(Dot(kCarol), kGrey);
+  EXPECT_EQ(Chat().m_PlayerOnlinePopup->transform.localPosition.y, 140)
+      << "the list listens, so no popup";
+}
+
+TEST_F(SocialOnlineTest, UpdatesWithNoListenerShowPopupsThreeSecondsApartAndKeepOnlyTheLast) {
+  AddFriends({kBob, kCarol, kDan});
+  StartAs(kMe);
+  ConnectGame();
+  Chat().GetFriendsStatus();
+  Peer& bob = AddPeer(kBob);
+  Peer& carol = AddPeer(kCarol);
+  Peer& dan = AddPeer(kDan);
+  // Each update in turn, once the one before has arrived.
+  std::vector<double> heardAt;
+  for (Peer* peer : {&bob, &carol, &dan}) {
+    peer->client.SetOnlineStatus(ChatUserStatus::Online);
+    ASSERT_TRUE(Until([&] { return PlayerProfile::dicLastFriendsStatus.count(peer->user_) == 1; }));
+    heardAt.push_back(engine.unscaledTime());
+    EXPECT_EQ(PlayerProfile::dicLastFriendsStatus.size(), 1u);
+  }
+  EXPECT_LT(heardAt.back() - heardAt.front(), 0.5) << "quick succession";
+  std::vector<std::pair<double, std::string>> shown;
+  const double t0 = heardAt.front();
+  while (engine.unscaledTime() - t0 < 7) {
+    const std::string& id = Chat().lbl_Status_PlayerId->text;
+    if (!id.empty() && (shown.empty() || shown.back().second != id))
+      shown.emplace_back(engine.unscaledTime() - t0, id);
+    Frames(1);
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(shown[i].first, 3.0 * i, 0.1) << i;
+    EXPECT_EQ(shown[i].second, peers[i]->user_);
+  }
+  EXPECT_EQ(PlayerProfile::dicLastFriendsStatus, (std::map<std::string, int>{{kDan, 2}}));
+}
+
+TEST_F(SocialOnlineTest, InvitesGoToOneOrAllFriendsWithTheRoomAndTheSenderNeverSeesItsOwn) {
+  AddFriends({kBob, kCarol});
+  StartAs(kMe);
+  ConnectGame();
+  Peer& bob = AddPeer(kBob);
+  Peer& carol = AddPeer(kCarol);
+  screens.showFriendScreen->UpdateHeaderTextForInvite();
+  screens.showFriendScreen->NetRoomId = "48213";
+  ShowList();
+  Tap(std::string(kBob) + "/m_SendInviteButton");
+  EXPECT_TRUE(Until([&] { return bob.Count("private alice123456 \"48213\"") == 1; }));
+  Tap("m_InviteAllFriendButton");
+  EXPECT_TRUE(Until([&] {
+    return bob.Count("private alice123456 \"48213\"") == 2 &&
+           carol.Count("private alice123456 \"48213\"") == 1;
+  }));
+  Seconds(1);
+  EXPECT_FALSE(Showing(Chat().m_InvitePlayerPopup.get())) << "its own copies show nothing";
+  EXPECT_TRUE(Chat().isReadyToShowInviteScreen);
+}
+
+TEST_F(SocialOnlineTest, AFriendsInviteShowsOnceAtATimeAndOnlyWhenItNamesARoom) {
+  StartAs(kMe);
+  ConnectGame();
+  Peer& bob = AddPeer(kBob);
+  Peer& carol = AddPeer(kCarol);
+  auto showing = [&] { return Showing(Chat().m_InvitePlayerPopup.get()); };
+
+  for (const Json& text : {Json("hello"), Json("4821"), Json("00000"), Json(48213)}) {
+    bob.client.SendPrivateMessage(kMe, text);
+    ASSERT_TRUE(Until([&] { return bob.Heard("private bob654321 " + text.dump()); }));
+    Frames(10);
+    EXPECT_FALSE(showing()) << text.dump();
+  }
+
+  bob.client.SendPrivateMessage(kMe, "48213");
+  ASSERT_TRUE(Until(showing));
+  const double shownAt = engine.unscaledTime();
+  EXPECT_EQ(Chat().lbl_Invite_PlayerName->text, "Invitees Name : bob654321");
+  EXPECT_EQ(Chat().lbl_Invite_RoomId->text, "Room ID : 48213");
+  Seconds(1);
+  carol.client.SendPrivateMessage(kMe, "51234");
+  ASSERT_TRUE(Until([&] { return carol.Heard("private carol111222 \"51234\""); }));
+  Frames(5);
+  EXPECT_EQ(Chat().lbl_Invite_PlayerName->text, "Invitees Name : bob654321") << "dropped";
+  Seconds(5 - (engine.unscaledTime() - shownAt));
+  carol.client.SendPrivateMessage(kMe, "51234");
+  ASSERT_TRUE(
+      Until([&] { return Chat().lbl_Invite_PlayerName->text == "Invitees Name : carol111222"; }));
+  EXPECT_TRUE(showing());
+  EXPECT_EQ(Settings::iRoomId, "51234");
+
+  Tap("m_Conform");
+  Frames(2);
+  EXPECT_EQ(engine.SceneName(), "LudoInGame");
+  EXPECT_TRUE(Settings::isOnLineMode);
+  EXPECT_TRUE(Settings::isFriendlyMode);
+  EXPECT_EQ(Settings::iRoomId, "51234");
+}
+
+TEST_F(SocialOnlineTest, AnInviteDuringATwoPlayerMatchIsDropped) {
+  StartAs(kMe);
+  ConnectGame();
+  Peer& bob = AddPeer(kBob);
+  Settings::dicNetPlayers = {{1, Find("GameManager")}, {2, Find("GameManager")}};
+  bob.client.SendPrivateMessage(kMe, "48213");
+  ASSERT_TRUE(Until([&] { return bob.Heard("private bob654321 \"48213\""); }));
+  Frames(10);
+  EXPECT_FALSE(Showing(Chat().m_InvitePlayerPopup.get()));
+}
+
+TEST_F(SocialOnlineTest, AnEmptyFriendsListAsksTheServiceForNoStatus) {
+  StartAs(kMe);
+  ConnectGame();
+  Frames(10);
+  const long before = MessagesIn();
+  ASSERT_GT(before, 0);
+  ShowList();
+  Frames(30);
+  EXPECT_TRUE(Showing(screens.showFriendScreen->lbl_NoFriend->gameObject()));
+  EXPECT_EQ(MessagesIn(), before) << "the list with no friends sent nothing";
+  Tap("m_ShowFriendScreen/m_ClosedButton");
+
+  AddFriends({kBob});
+  ShowList();
+  EXPECT_TRUE(Until([&] { return MessagesIn() == before + 1; })) << "one request for the friends";
+}
+
+}  // namespace
+}  // namespace tarn::testing
