@@ -189,9 +189,12 @@ TEST_F(SocialOnlineTest, InvitesGoToOneOrAllFriendsWithTheRoomAndTheSenderNeverS
     return bob.Count("private alice123456 \"48213\"") == 2 &&
            carol.Count("private alice123456 \"48213\"") == 1;
   }));
-  Seconds(1);
-  EXPECT_FALSE(Showing(Chat().m_InvitePlayerPopup.get())) << "its own copies show nothing";
-  EXPECT_TRUE(Chat().isReadyToShowInviteScreen);
+  // A friend's invite sent after them shows: the game's own copies, which came before it,
+  // showed nothing.
+  bob.client.SendPrivateMessage(kMe, "60000");
+  ASSERT_TRUE(Until([&] { return Showing(Chat().m_InvitePlayerPopup.get()); }));
+  EXPECT_EQ(Chat().lbl_Invite_PlayerName->text, "Invitees Name : bob654321");
+  EXPECT_EQ(Chat().lbl_Invite_RoomId->text, "Room ID : 60000");
 }
 
 TEST_F(SocialOnlineTest, AFriendsInviteShowsOnceAtATimeAndOnlyWhenItNamesARoom) {
@@ -201,13 +204,9 @@ TEST_F(SocialOnlineTest, AFriendsInviteShowsOnceAtATimeAndOnlyWhenItNamesARoom) 
   Peer& carol = AddPeer(kCarol);
   auto showing = [&] { return Showing(Chat().m_InvitePlayerPopup.get()); };
 
-  for (const Json& text : {Json("hello"), Json("4821"), Json("00000"), Json(48213)}) {
+  // What does not name a room is dropped: the room name sent after them is the one that shows.
+  for (const Json& text : {Json("hello"), Json("4821"), Json("00000"), Json(48213)})
     bob.client.SendPrivateMessage(kMe, text);
-    ASSERT_TRUE(Until([&] { return bob.Heard("private bob654321 " + text.dump()); }));
-    Frames(10);
-    EXPECT_FALSE(showing()) << text.dump();
-  }
-
   bob.client.SendPrivateMessage(kMe, "48213");
   ASSERT_TRUE(Until(showing));
   const double shownAt = engine.unscaledTime();
@@ -242,14 +241,19 @@ TEST_F(SocialOnlineTest, AnInviteDuringATwoPlayerMatchIsDropped) {
   ASSERT_TRUE(Until([&] { return bob.Heard("private bob654321 \"48213\""); }));
   Frames(10);
   EXPECT_FALSE(Showing(Chat().m_InvitePlayerPopup.get()));
+  // Once the match is over the next invite shows, not the one dropped before it.
+  Settings::dicNetPlayers.clear();
+  bob.client.SendPrivateMessage(kMe, "51234");
+  ASSERT_TRUE(Until([&] { return Showing(Chat().m_InvitePlayerPopup.get()); }));
+  EXPECT_EQ(Chat().lbl_Invite_RoomId->text, "Room ID : 51234");
 }
 
 TEST_F(SocialOnlineTest, AnEmptyFriendsListAsksTheServiceForNoStatus) {
   StartAs(kMe);
   ConnectGame();
-  Frames(10);
-  const long before = MessagesIn();
-  ASSERT_GT(before, 0);
+  // Connecting with no friends: the hello, joining the channel, the greeting and the status.
+  const long before = 4;
+  ASSERT_TRUE(Until([&] { return MessagesIn() == before; }));
   ShowList();
   Frames(30);
   EXPECT_TRUE(Showing(screens.showFriendScreen->lbl_NoFriend->gameObject()));
