@@ -53,7 +53,8 @@ void BuildScene() {
     tween->style = UITweener::Style::PingPong;
     tween->method = Ease::EaseInOut;
   }
-  for (int i = 0; i < 10; ++i) CreateObject("Poller_" + std::to_string(i), root)->AddComponent<Poller>();
+  for (int i = 0; i < 10; ++i)
+    CreateObject("Poller_" + std::to_string(i), root)->AddComponent<Poller>();
 }
 
 void HeadlessFrame(benchmark::State& state) {
