@@ -1,0 +1,141 @@
+#include "online_steps.h"
+
+#include <thread>
+
+namespace tarn::testing {
+
+std::string EnterName(const std::string& name) {
+  return "frames 1\n"
+         "until active m_EnterNameScreen within 5\n"
+         "type m_PlayerInput \"" +
+         name +
+         "\"\n"
+         "tap m_EnterNameScreen/m_OkButton\n"
+         "expect inactive m_EnterNameScreen\n";
+}
+
+std::string PlayNow() {
+  return "tap m_PlayNowButton\n"
+         "until scene LudoInGame within 5\n"
+         "until active onLineControllerScript/m_Vs_Bg within 10\n";
+}
+
+bool Active(Player& player, const std::string& path) {
+  const Json node = player.Dump(path);
+  return node.is_object() && node.value("active", false);
+}
+
+Player::Options OnlineMatch::Options(uint32_t seed, std::string scene) const {
+  Player::Options options;
+  options.serverUrl = server.url();
+  options.seed = seed;
+  options.scene = std::move(scene);
+  return options;
+}
+
+std::string OnlineMatch::Logs() {
+  return (a ? a->Log() : "") + (b ? b->Log() : "");
+}
+
+void OnlineMatch::MeetAndStart(bool nameInLobby) {
+  if (!a) a = std::make_unique<Player>("alice", Options(11));
+  if (!b) b = std::make_unique<Player>("bob", Options(12));
+  ASSERT_TRUE(a->Run((nameInLobby ? EnterName("Alice") : "") + PlayNow() +
+                     "until active onLineControllerScript/m_TimerBg within 5\n"))
+      << Logs();
+  b->Send((nameInLobby ? EnterName("Bob") : "") + PlayNow() +
+          "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"
+          "expect inactive onLineControllerScript/m_TimerBg\n"
+          "expect inactive onLineControllerScript/m_GoButton\n");
+  ASSERT_TRUE(
+      a->Run("until active onLineControllerScript/m_GoButton within 10\n"
+             "expect exists onLineControllerScript/Opp_Parent/OnLinePlayer\n"
+             "tap onLineControllerScript/m_GoButton\n"
+             "until inactive onLineControllerScript within 5\n"))
+      << Logs();
+  ASSERT_TRUE(b->Wait()) << Logs();
+  ASSERT_TRUE(b->Run("until inactive onLineControllerScript within 10\n")) << Logs();
+}
+
+Player* OnlineMatch::FirstMover() {
+  for (int i = 0; i < 60; ++i) {
+    const bool aFirst = Active(*a, "youPlayer/m_Arrow"), bFirst = Active(*b, "youPlayer/m_Arrow");
+    if (aFirst || bFirst) {
+      // The same first mover on both devices: its arrow swings on both.
+      EXPECT_NE(aFirst, bFirst);
+      EXPECT_TRUE(Active(*(aFirst ? b : a), "oppPlayer/m_Arrow"));
+      return aFirst ? a.get() : b.get();
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return nullptr;
+}
+
+namespace {
+
+struct Piece {
+  std::string vertex;
+  int name;
+};
+
+std::vector<Piece> Pieces(const Json& node) {
+  std::vector<Piece> pieces;
+  if (!node.is_object()) return pieces;
+  const std::string name = node.value("name", "");
+  if (name.rfind("Vertex_", 0) == 0) {
+    for (const Json& child : node["children"])
+      for (const Json& part : child["children"])
+        if (part.value("name", "") == "gotu")
+          pieces.push_back({name, std::atoi(child.value("name", "").c_str())});
+    return pieces;
+  }
+  for (const Json& child : node.value("children", Json::array()))
+    for (Piece& p : Pieces(child)) pieces.push_back(std::move(p));
+  return pieces;
+}
+
+}  // namespace
+
+void OnlineMatch::Compose(Player& first, Player& second,
+                          const std::vector<std::pair<int, int>>& pieces) {
+  for (Player* p : {&first, &second}) {
+    const bool mirrored = p == &second;
+    std::string lines;
+    std::vector<std::pair<int, int>> keep;
+    for (auto [start, to] : pieces)
+      keep.emplace_back(mirrored ? 38 - start : start, mirrored ? 38 - to : to);
+    for (const Piece& piece : Pieces(p->Dump("Board"))) {
+      bool kept = false;
+      for (auto [start, to] : keep) kept = kept || piece.name == start;
+      if (!kept) lines += "destroy " + piece.vertex + "/" + std::to_string(piece.name) + "\n";
+    }
+    for (auto [start, to] : keep)
+      if (start != to)
+        lines += "reparent " + Point(start) + "/" + std::to_string(start) + " " + Point(to) + "\n";
+    ASSERT_TRUE(p->Run(lines)) << Logs();
+  }
+}
+
+void OnlineMatch::Move(Player& mover, int from, int piece, int to) {
+  ASSERT_TRUE(
+      mover.Run("until active youPlayer/m_Arrow within 20\n"
+                "tap " +
+                Point(from) + "/" + std::to_string(piece) + "/gotu\n" + "tap " + Point(to) + "\n"))
+      << Logs();
+}
+
+void OnlineMatch::ExpectBoards(Player& first, Player& second, const BoardState& expected) {
+  BoardState one, other;
+  for (int i = 0; i < 50; ++i) {
+    one = ReadBoard(first);
+    other = ReadBoard(second);
+    if (one == expected && other == Mirrored(expected)) return;
+    std::this_thread::sleep_for(100ms);
+  }
+  ADD_FAILURE() << "expected " << Describe(expected) << "\n"
+                << first.name() << ": " << Describe(one) << "\n"
+                << second.name() << " (mirrored): " << Describe(Mirrored(other)) << "\n"
+                << Logs();
+}
+
+}  // namespace tarn::testing

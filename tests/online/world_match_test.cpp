@@ -1,0 +1,81 @@
+// A world match played to its end: two players meet in a random room, the host starts, and the
+// moves, a capture without its local chain, the end and the results are the same on both boards.
+#include <thread>
+
+#include "online_steps.h"
+
+namespace tarn::testing {
+namespace {
+
+using WorldMatch = OnlineMatch;
+
+TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {
+  // Through the main menu, which keeps the coin balance: the match must not change it.
+  a = std::make_unique<Player>("alice", Options(11, "MainMenu"));
+  b = std::make_unique<Player>("bob", Options(12, "MainMenu"));
+  for (Player* p : {a.get(), b.get()})
+    ASSERT_TRUE(
+        p->Run("frames 3\n"
+               "expect stored Coins \"700\"\n"
+               "tap m_PrivacyOkButton\n"
+               "type avatarNickNameScript/m_PlayerInput \"" +
+               p->name() +
+               "\"\n"
+               "tap avatarNickNameScript/m_CloseButton\n"
+               "tap m_OnLineButton\n"
+               "until scene OnLineModeScene within 2\n"
+               "frames 1\n"))
+        << Logs();
+  MeetAndStart(/*nameInLobby=*/false);
+  Player* first = FirstMover();
+  ASSERT_NE(first, nullptr) << Logs();
+  Player& second = first == a.get() ? *b : *a;
+
+  // On the first mover's board: its pieces 14 (staying) and 13 (to 28), the other side's 29 (to
+  // 19) and 30 (to 25); the points are on every layout.
+  Compose(*first, second, {{14, 14}, {13, 28}, {29, 19}, {30, 25}});
+  ExpectBoards(*first, second, {{14, 'N'}, {28, 'N'}, {19, 'F'}, {25, 'F'}});
+
+  // A capture; from 24 a local match would go on over 25 to 26, which an online one never does.
+  ASSERT_TRUE(first->Run("expect active " + Point(26) + "\n")) << "the host's layout has no 26";
+  Move(*first, 14, 14, 24);
+  ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {25, 'F'}});
+  std::this_thread::sleep_for(1s);
+  ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {25, 'F'}});
+
+  // The second mover's plain move, on its own board (25 there is 13).
+  Move(second, 13, 38 - 30, 9);
+  ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {29, 'F'}});
+
+  // The last piece is taken: the first mover wins on both devices.
+  Move(*first, 28, 13, 30);
+  ExpectBoards(*first, second, {{24, 'N'}, {30, 'N'}});
+  ASSERT_TRUE(
+      first->Run("until active podiumScreen within 5\n"
+                 "expect text podiumScreen/lbl_Winner \"Winner\"\n"
+                 "expect text podiumScreen/lbl_MsgWinner \"You won the match.\"\n"
+                 "expect active podiumScreen/m_OnLineHomeButton\n"
+                 "expect inactive podiumScreen/m_HomeButton\n"
+                 "expect inactive podiumScreen/m_ReplayButton\n"))
+      << Logs();
+  ASSERT_TRUE(
+      second.Run("until active podiumScreen within 5\n"
+                 "expect text podiumScreen/lbl_Winner \"try again\"\n"
+                 "expect text podiumScreen/lbl_MsgWinner \"Better luck next time!\"\n"))
+      << Logs();
+
+  for (Player* p : {first, &second}) EXPECT_TRUE(p->Run("expect stored Coins \"700\"\n")) << Logs();
+
+  // The other device goes away after the results are open: no opponent-left banner.
+  second.Kill();
+  ASSERT_TRUE(
+      first->Run("wait 2\n"
+                 "expect inactive oppPlayer/LeaveFromGameBg\n"
+                 "expect text podiumScreen/lbl_Winner \"Winner\"\n"
+                 "tap m_OnLineHomeButton\n"
+                 "until scene OnLineModeScene within 2\n"))
+      << Logs();
+}
+
+}  // namespace
+}  // namespace tarn::testing
