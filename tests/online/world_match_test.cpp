@@ -37,7 +37,8 @@ TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {
   ExpectBoards(*first, second, {{14, 'N'}, {28, 'N'}, {19, 'F'}, {25, 'F'}});
 
   // A capture; from 24 a local match would go on over 25 to 26, which an online one never does.
-  ASSERT_TRUE(first->Run("expect active " + Point(26) + "\n")) << "the host's layout has no 26";
+  ASSERT_TRUE(first->Run("expect not scale " + Point(26) + " 0 0 0\n"))
+      << "the host's layout has no point 26";
   Move(*first, 14, 14, 24);
   ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {25, 'F'}});
   std::this_thread::sleep_for(1s);
