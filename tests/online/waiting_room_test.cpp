@@ -1,0 +1,80 @@
+// The waiting room of a world room: nobody comes (the computer takes the seat, in the game's own
+// time, and nobody can join the room any more), and a host who leaves hands the room over.
+#include "online_steps.h"
+
+namespace tarn::testing {
+namespace {
+
+using WaitingRoom = OnlineMatch;
+
+int Count(const BoardState& board, char side) {
+  int n = 0;
+  for (const auto& [k, s] : board) n += s == side;
+  return n;
+}
+
+// The production countdown on the virtual clock: 51 s, the computer after about 38 s.
+TEST_F(WaitingRoom, NobodyComesTheComputerTakesTheSeatAndTheRoomIsClosed) {
+  Player::Options virtualClock = Options(31);
+  virtualClock.realtime = false;
+  a = std::make_unique<Player>("alice", virtualClock);
+  ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
+                     "until active onLineControllerScript/m_TimerBg within 10\n"
+                     "expect text onLineControllerScript/lbl_Timer \"50\"\n"
+                     "wait 37.5\n"
+                     "expect missing OppBotAIPlayer\n"
+                     "expect text onLineControllerScript/lbl_Timer \"13\"\n"
+                     "wait 0.7\n"
+                     "expect exists onLineControllerScript/Opp_Parent/OppBotAIPlayer\n"
+                     "expect text OppBotAIPlayer/lbl_Name \"AI\"\n"))
+      << Logs();
+
+  // While this device leaves for the computer match (its clock stands still here), a player
+  // looking for a room does not get into this one: it makes its own and hosts it.
+  b = std::make_unique<Player>("bob", Options(32));
+  ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
+                     "until active onLineControllerScript/m_TimerBg within 10\n"
+                     "wait 1\n"
+                     "expect missing onLineControllerScript/Opp_Parent/OnLinePlayer\n"))
+      << Logs();
+
+  // 2 s after the computer came, a local match against it begins at once.
+  ASSERT_TRUE(
+      a->Run("wait 1.2\n"
+             "expect exists onLineControllerScript/Opp_Parent/OppBotAIPlayer\n"
+             "wait 1\n"
+             "expect inactive onLineControllerScript\n"
+             "expect inactive m_ModeScreen\n"
+             "expect text oppPlayer/lbl_Name \"Computer\"\n"
+             "expect text youPlayer/lbl_Name \"You\"\n"))
+      << Logs();
+  const BoardState board = ReadBoard(*a);
+  EXPECT_GT(Count(board, 'N'), 1) << "the sixteen-pieces game, not the tiger";
+  EXPECT_EQ(Count(board, 'N'), Count(board, 'F'));
+  EXPECT_TRUE(a->Run("wait 3\nexpect not text oppPlayer/lbl_Count \"0\"\n")) << Logs();
+}
+
+TEST_F(WaitingRoom, WhenTheHostLeavesTheGuestHostsWithAFullCountdown) {
+  a = std::make_unique<Player>("alice", Options(41));
+  b = std::make_unique<Player>("bob", Options(42));
+  ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
+                     "until active onLineControllerScript/m_TimerBg within 10\n"))
+      << Logs();
+  ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
+                     "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"
+                     "expect inactive onLineControllerScript/m_TimerBg\n"))
+      << Logs();
+  ASSERT_TRUE(
+      a->Run("until active onLineControllerScript/m_BackButton within 10\n"
+             "tap onLineControllerScript/m_BackButton\n"
+             "until scene OnLineModeScene within 3\n"))
+      << Logs();
+  ASSERT_TRUE(
+      b->Run("until active onLineControllerScript/m_TimerBg within 5\n"
+             "until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 3\n"))
+      << Logs();
+  EXPECT_GE(std::atoi(b->Text("onLineControllerScript/lbl_Timer").c_str()), 49) << Logs();
+}
+
+}  // namespace
+}  // namespace tarn::testing
