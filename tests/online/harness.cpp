@@ -124,6 +124,11 @@ bool Player::Wait(std::chrono::milliseconds timeout) {
   return true;
 }
 
+bool Player::Done() {
+  std::lock_guard lock(mutex_);
+  return stdout_.find(kDone + std::to_string(sent_) + "\n", consumed_) != std::string::npos;
+}
+
 Json Player::Dump(const std::string& path) {
   const size_t from = [&] {
     std::lock_guard lock(mutex_);
@@ -141,6 +146,14 @@ Json Player::Dump(const std::string& path) {
 std::string Player::Text(const std::string& path) {
   const Json node = Dump(path);
   return node.is_object() ? node.value("text", "") : "";
+}
+
+std::string Player::ChildText(const std::string& path, const std::string& child) {
+  const Json node = Dump(path);
+  if (!node.is_object()) return "";
+  for (const Json& c : node["children"])
+    if (c.value("name", "") == child) return c.value("text", "");
+  return "";
 }
 
 void Player::Kill() {

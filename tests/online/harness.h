@@ -39,6 +39,8 @@ class Player {
   // True when everything sent has run; false when a line failed, the process ended or the
   // time-out passed (the log says which).
   bool Wait(std::chrono::milliseconds timeout = 60s);
+  // True once everything sent has run (it does not wait).
+  bool Done();
   bool Run(const std::string& lines, std::chrono::milliseconds timeout = 60s) {
     Send(lines);
     return Wait(timeout);
@@ -46,6 +48,9 @@ class Player {
   // The subtree at path, as the driver's dump prints it (null when it cannot be read).
   Json Dump(const std::string& path);
   std::string Text(const std::string& path);
+  // The text of a direct child's label: "youPlayer" and "lbl_Name" is the side's name, where
+  // the path youPlayer/lbl_Name would also match the bound player object's badge.
+  std::string ChildText(const std::string& path, const std::string& child);
 
   void Kill();
   bool Alive();
