@@ -4,6 +4,7 @@
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/bind_taps.h"
 #include "social/show_friend_screen.h"
 
 namespace tarn {
@@ -18,8 +19,8 @@ bool IsBlank(char c) {
 }  // namespace
 
 void AddFriendScreen::Start() {
-  if (m_ClosedButton) m_ClosedButton->AddOnClick(this, &AddFriendScreen::ClosedButtonOnTap);
-  if (m_AddButton) m_AddButton->AddOnClick(this, &AddFriendScreen::AddButtonOnTap);
+  BindTaps(this, {{m_ClosedButton, &AddFriendScreen::ClosedButtonOnTap},
+                  {m_AddButton, &AddFriendScreen::AddButtonOnTap}});
 }
 
 void AddFriendScreen::OnEnable() {

@@ -1,12 +1,11 @@
 #include "social/add_show_friend_manager_script.h"
 
+#include "shell/bind_taps.h"
 namespace tarn {
 
 void AddShowFriendManagerScript::Start() {
-  if (m_AddFriendButton)
-    m_AddFriendButton->AddOnClick(this, &AddShowFriendManagerScript::AddFriendButtonOnTap);
-  if (m_ShowFriendsButton)
-    m_ShowFriendsButton->AddOnClick(this, &AddShowFriendManagerScript::ShowFriendsButtonOnTap);
+  BindTaps(this, {{m_AddFriendButton, &AddShowFriendManagerScript::AddFriendButtonOnTap},
+                  {m_ShowFriendsButton, &AddShowFriendManagerScript::ShowFriendsButtonOnTap}});
 }
 
 void AddShowFriendManagerScript::Open(const Ref<GameObject>& screen) {

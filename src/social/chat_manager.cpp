@@ -5,6 +5,7 @@
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 
@@ -40,8 +41,8 @@ void ChatManager::Awake() {
 
 void ChatManager::Start() {
   Instance = this;
-  if (m_Cancel) m_Cancel->AddOnClick(this, &ChatManager::InviteCancelButtonOnTap);
-  if (m_Conform) m_Conform->AddOnClick(this, &ChatManager::InviteConformdButtonOnTap);
+  BindTaps(this, {{m_Cancel, &ChatManager::InviteCancelButtonOnTap},
+                  {m_Conform, &ChatManager::InviteConformdButtonOnTap}});
 }
 
 void ChatManager::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "social/game_manager.h"
 
+#include "shell/bind_taps.h"
 namespace tarn {
 namespace {
 
@@ -16,8 +17,8 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  if (m_PlayNow) m_PlayNow->AddOnClick(this, &GameManager::HideGameInvite);
-  if (m_BoxCollider) m_BoxCollider->AddOnClick(this, &GameManager::HideGameInvite);
+  BindTaps(this, {{m_PlayNow, &GameManager::HideGameInvite},
+                  {m_BoxCollider, &GameManager::HideGameInvite}});
 }
 
 void GameManager::ShowGameInvite() {

@@ -5,6 +5,7 @@
 #include "platform/alerts.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/bind_taps.h"
 #include "social/add_friend_screen.h"
 #include "social/chat_manager.h"
 #include "social/friend_prefab_script.h"
@@ -12,11 +13,9 @@
 namespace tarn {
 
 void ShowFriendScreen::Start() {
-  if (m_ClosedButton) m_ClosedButton->AddOnClick(this, &ShowFriendScreen::ClosedButtonOnTap);
-  if (m_AddFriendButton)
-    m_AddFriendButton->AddOnClick(this, &ShowFriendScreen::AddFriendButtonOnTap);
-  if (m_InviteAllFriendButton)
-    m_InviteAllFriendButton->AddOnClick(this, &ShowFriendScreen::InviteAllFriendButtonOnTap);
+  BindTaps(this, {{m_ClosedButton, &ShowFriendScreen::ClosedButtonOnTap},
+                  {m_AddFriendButton, &ShowFriendScreen::AddFriendButtonOnTap},
+                  {m_InviteAllFriendButton, &ShowFriendScreen::InviteAllFriendButtonOnTap}});
 }
 
 void ShowFriendScreen::OnEnable() {

@@ -3,10 +3,10 @@
 // a friend into the same room, and the friends list is kept across a restart.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <thread>
 
 #include "game_process.h"
+#include "server_metrics.h"
 #include "support.h"
 
 namespace tarn::testing {
@@ -34,13 +34,6 @@ class SocialGamesTest : public ::testing::Test {
     return game;
   }
   static std::string Row(const std::string& id) { return "m_ShowFriendScreen/" + id; }
-  long MessagesIn() {
-    std::istringstream body(server.Get("/metrics").second);
-    for (std::string line; std::getline(body, line);)
-      if (line.rfind("tarn_messages_in_total ", 0) == 0) return std::stol(line.substr(23));
-    return -1;
-  }
-
   ServerProcess server;
 };
 
@@ -193,11 +186,11 @@ TEST_F(SocialGamesTest, WithNoFriendsTheListShowsItsLabelAndAsksTheServiceNothin
   const Device alice = MakeDevice("alice", "alice123456");
   auto a = InLobby(alice);
   RUN(a, "wait 0.5");
-  const long before = MessagesIn();
+  const long before = MessagesIn(server);
   RUN(a,
       "tap addShowFriendManagerScript/m_ShowFriendsButton\nexpect active lbl_NoFriend\n"
       "expect children m_ShowFriendScreen/table 0\nwait 0.5");
-  EXPECT_EQ(MessagesIn(), before);
+  EXPECT_EQ(MessagesIn(server), before);
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <thread>
 
 #include "runtime/net/chat_client.h"
 #include "runtime/net/engine/online.h"
+#include "server_metrics.h"
 #include "social_fixture.h"
 #include "support.h"
 
@@ -76,13 +76,6 @@ class SocialOnlineTest : public SocialTest {
     Chat().Connect();
     ASSERT_TRUE(Until([&] { return Chat().IsConnected(); }));
   }
-  long MessagesIn() {
-    std::istringstream body(server.Get("/metrics").second);
-    for (std::string line; std::getline(body, line);)
-      if (line.rfind("tarn_messages_in_total ", 0) == 0) return std::stol(line.substr(23));
-    return -1;
-  }
-
   ServerProcess server;
   std::vector<std::unique_ptr<Peer>> peers;
 };
@@ -253,16 +246,17 @@ TEST_F(SocialOnlineTest, AnEmptyFriendsListAsksTheServiceForNoStatus) {
   ConnectGame();
   // Connecting with no friends: the hello, joining the channel, the greeting and the status.
   const long before = 4;
-  ASSERT_TRUE(Until([&] { return MessagesIn() == before; }));
+  ASSERT_TRUE(Until([&] { return MessagesIn(server) == before; }));
   ShowList();
   Frames(30);
   EXPECT_TRUE(Showing(screens.showFriendScreen->lbl_NoFriend->gameObject()));
-  EXPECT_EQ(MessagesIn(), before) << "the list with no friends sent nothing";
+  EXPECT_EQ(MessagesIn(server), before) << "the list with no friends sent nothing";
   Tap("m_ShowFriendScreen/m_ClosedButton");
 
   AddFriends({kBob});
   ShowList();
-  EXPECT_TRUE(Until([&] { return MessagesIn() == before + 1; })) << "one request for the friends";
+  EXPECT_TRUE(Until([&] { return MessagesIn(server) == before + 1; }))
+      << "one request for the friends";
 }
 
 }  // namespace
