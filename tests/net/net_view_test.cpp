@@ -123,3 +123,29 @@ TEST_F(NetViews, ObjectsAndCallsFollowTheRoom) {
 
 }  // namespace
 }  // namespace tarn::testing
+
+namespace tarn::testing {
+namespace {
+
+// Makes its player object as soon as it is in a room, as a waiting room does.
+class MakesItsObjectOnJoining final : public MultiplayerListener {
+ public:
+  void OnJoinedRoom() override { made = NetInstantiate("OnLinePlayer") != nullptr; }
+  bool made = false;
+};
+
+TEST_F(NetViews, AnObjectMadeOnJoiningIsNotAlsoBuiltAsSomeoneElses) {
+  MakesItsObjectOnJoining joiner;
+  local.AddListener(&joiner);
+  local.Connect("1.4");
+  ASSERT_TRUE(Frames([&] { return local.InLobby(); }));
+  local.CreateRoom("23456", RoomOptions{});
+  ASSERT_TRUE(Frames([&] { return joiner.made; }));
+  Frames([] { return false; }, 100ms);
+  ASSERT_EQ(Badges().size(), 1u);
+  EXPECT_TRUE(Badges()[0]->isMine);
+  local.RemoveListener(&joiner);
+}
+
+}  // namespace
+}  // namespace tarn::testing

@@ -174,6 +174,8 @@ void MultiplayerClient::On(const protocol::Joined& m) {
   nextView_ = 1;
   objects_.clear();
   for (const auto& o : m.objects) objects_.push_back(ToObject(o));
+  // Only these were in the room before: objects a listener makes on joining are its own.
+  const auto existing = objects_;
   state_ = NetState::InRoom;
   const uint64_t generation = generation_;
   const auto stillHere = [&] { return generation == generation_ && InRoom(); };
@@ -184,7 +186,6 @@ void MultiplayerClient::On(const protocol::Joined& m) {
   listeners_.Tell([&](MultiplayerListener& l) {
     if (stillHere()) l.OnJoinedRoom();
   });
-  const auto existing = objects_;
   for (const NetObjectInfo& object : existing)
     listeners_.Tell([&](MultiplayerListener& l) {
       if (stillHere()) l.OnObjectCreated(object);
