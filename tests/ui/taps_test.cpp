@@ -81,6 +81,22 @@ TEST_F(TapTest, AlertTakesEveryTapAndHandsBackTheButtonText) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(TapTest, ASecondAlertWaitsBehindTheOpenOneUntilItCloses) {
+  std::vector<std::string> pressed;
+  ShowAlert("", "First", {"OK"}, [&](const std::string& b) { pressed.push_back("First " + b); });
+  ShowAlert("", "Second", {"Ok"}, [&](const std::string& b) { pressed.push_back("Second " + b); });
+  auto& ui = UiSystem::Shared();
+  ASSERT_NE(ui.TopAlert(), nullptr);
+  EXPECT_EQ(ui.TopAlert()->message, "First");
+  EXPECT_FALSE(ui.PressAlertButton("Ok")) << "the second's button is not showing yet";
+  ui.Tap(ui.LayoutTopAlert().buttonCenters[0]);
+  ASSERT_NE(ui.TopAlert(), nullptr);
+  EXPECT_EQ(ui.TopAlert()->message, "Second");
+  EXPECT_TRUE(ui.PressAlertButton("Ok"));
+  EXPECT_FALSE(IsAlertOpen());
+  EXPECT_EQ(pressed, (std::vector<std::string>{"First OK", "Second Ok"}));
+}
+
 TEST_F(TapTest, InputFieldTakesFocusValidatesAndLimits) {
   GameObject* field = CreateObject("field");
   auto* input = field->AddComponent<UIInput>();

@@ -175,7 +175,7 @@ void UiSystem::Tap(Vector2 p) {
     const AlertLayout layout = LayoutTopAlert();
     for (size_t i = 0; i < layout.buttonCenters.size(); ++i)
       if (CenteredRect(layout.buttonCenters[i], layout.buttonSize).Contains(p)) {
-        PressAlertButton(alerts_.back().buttons[i]);
+        PressAlertButton(alerts_.front().buttons[i]);
         return;
       }
     return;
@@ -256,10 +256,10 @@ void UiSystem::ShowAlert(Alert alert) {
 
 bool UiSystem::PressAlertButton(std::string_view button) {
   if (alerts_.empty()) return false;
-  const auto& buttons = alerts_.back().buttons;
+  const auto& buttons = alerts_.front().buttons;
   if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return false;
-  Alert closing = std::move(alerts_.back());
-  alerts_.pop_back();
+  Alert closing = std::move(alerts_.front());
+  alerts_.erase(alerts_.begin());
   if (closing.callback) closing.callback(std::string(button));
   return true;
 }

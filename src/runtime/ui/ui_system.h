@@ -85,7 +85,8 @@ class UiSystem {
 
   // Alerts: the newest is on top and takes every tap until a button closes it.
   void ShowAlert(Alert alert);
-  const Alert* TopAlert() const { return alerts_.empty() ? nullptr : &alerts_.back(); }
+  // The open alert; the ones shown after it wait behind it, in order.
+  const Alert* TopAlert() const { return alerts_.empty() ? nullptr : &alerts_.front(); }
   bool PressAlertButton(std::string_view button);
   AlertLayout LayoutTopAlert() const;
   void CloseAllAlerts() { alerts_.clear(); }
