@@ -2,6 +2,7 @@
 // three ways into an online game, the friends screens, and the name and game id entries.
 #include "online/disconnected_script.h"
 #include "online/live_mode_selected_script.h"
+#include "profile/player_profile.h"
 #include "scenes/common.h"
 #include "scenes/friends_screens.h"
 #include "scenes/online_scenes.h"
@@ -81,7 +82,7 @@ void BuildOnLineModeScene() {
   // The player's card.
   AddSizedSprite(root, "Card", "panel_plain", {0, kCardRow, 0}, 1, {640, 200})->color =
       palette::kTeal;
-  AddSprite(root, "Avatar", "UserIcon_01", {-240, kCardRow, 0}, 2, 0.8f);
+  AddSprite(root, "Avatar", PlayerProfile::AvatarName(), {-240, kCardRow, 0}, 2, 0.8f);
   UILabel* name = Shadowed(AddLabel(root, "lbl_PlayerName", "", {-20, kCardRow + 40, 0}, 3, 38,
                                     kTextOnDark, {320, 56}, true));
   name->alignment = UILabel::Alignment::Left;

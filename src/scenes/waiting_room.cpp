@@ -64,7 +64,11 @@ OnLineControllerScript* BuildWaitingRoom(GameObject* parent, SoundManager* sound
   GameObject* panel = AddPanel(parent, "onLineControllerScript", kDepth);
   auto* room = panel->AddComponent<OnLineControllerScript>();
   room->_SoundManager = sounds;
-  AddBackdrop(panel, "Backdrop", 0, 0.9f);
+  // A screen of its own over the board, which takes no taps while it shows.
+  AddSizedSprite(panel, "Background", "bg_main", {}, 0, {kCanvasWidth, kCanvasHeight})
+      ->gameObject()
+      ->AddComponent<BoxCollider>()
+      ->size = {kCanvasWidth, kCanvasHeight};
   AddSprite(panel, "Globe", "icon_globe", {0, 520, 0}, 2, 1.2f);
   room->lbl_ModeType = AddText(panel, "lbl_ModeType", "", {0, 450, 0}, 30, {640, 50});
   room->lbl_PlayerName = AddText(panel, "lbl_PlayerName", "", {0, 400, 0}, 28);
