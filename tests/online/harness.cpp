@@ -24,12 +24,16 @@ std::string Point(int k) {
 }
 
 Player::Player(std::string name, const Options& options) : name_(std::move(name)) {
-  char pattern[] = "/tmp/tarn-online-test-XXXXXX";
-  dataDir_ = mkdtemp(pattern);
+  std::string data = options.dataDir;
+  if (data.empty()) {
+    char pattern[] = "/tmp/tarn-online-test-XXXXXX";
+    dataDir_ = mkdtemp(pattern);
+    data = dataDir_ + "/data";
+  }
   std::vector<std::string> args = {
-      TARN_PATH,    "--headless",       "--seed",   std::to_string(options.seed),
-      "--data-dir", dataDir_ + "/data", "--server", options.serverUrl,
-      "--scene",    options.scene,      "--script", "-"};
+      TARN_PATH,    "--headless",  "--seed",   std::to_string(options.seed),
+      "--data-dir", data,          "--server", options.serverUrl,
+      "--scene",    options.scene, "--script", "-"};
   if (options.realtime) args.push_back("--realtime");
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
@@ -68,7 +72,7 @@ Player::~Player() {
   if (reader_.joinable()) reader_.join();
   for (int fd : {out_, err_})
     if (fd >= 0) close(fd);
-  std::filesystem::remove_all(dataDir_);
+  if (!dataDir_.empty()) std::filesystem::remove_all(dataDir_);
 }
 
 void Player::Read() {

@@ -27,8 +27,11 @@ class Player {
     std::string scene = "OnLineModeScene";
     bool realtime = true;
     uint32_t seed = 1;
+    // The device's data folder, kept afterwards (a device that has been used before, or one
+    // that starts again); empty: a fresh one of its own, removed with the player.
+    std::string dataDir;
   };
-  // Starts tarn headless with a fresh data folder of its own; name labels its log.
+  // Starts tarn headless; name labels its log.
   Player(std::string name, const Options& options);
   ~Player();
   Player(const Player&) = delete;
