@@ -5,7 +5,8 @@
 
 #include <thread>
 
-#include "game_process.h"
+#include "harness.h"
+#include "seeded_device.h"
 #include "server_metrics.h"
 #include "support.h"
 
@@ -23,21 +24,25 @@ class SocialGamesTest : public ::testing::Test {
     SeedDevice(device);
     return device;
   }
-  std::unique_ptr<GameProcess> Open(const Device& device, const std::string& scene) {
-    return std::make_unique<GameProcess>(device.name, device, server.url(), scene);
+  std::unique_ptr<Player> Open(const Device& device, const std::string& scene) {
+    Player::Options options;
+    options.serverUrl = server.url();
+    options.scene = scene;
+    options.dataDir = device.dataDir;
+    return std::make_unique<Player>(device.name, options);
   }
   // Into the lobby, until its chat dot says connected.
-  std::unique_ptr<GameProcess> InLobby(const Device& device) {
+  std::unique_ptr<Player> InLobby(const Device& device) {
     auto game = Open(device, "OnLineModeScene");
     EXPECT_TRUE(game->Run(std::string("until color m_MyChatStatus ") + kGreen + " within 10"))
-        << game->failure();
+        << game->Log();
     return game;
   }
   static std::string Row(const std::string& id) { return "m_ShowFriendScreen/" + id; }
   ServerProcess server;
 };
 
-#define RUN(game, lines) ASSERT_TRUE((game)->Run(lines)) << (game)->failure()
+#define RUN(game, lines) ASSERT_TRUE((game)->Run(lines)) << (game)->Log()
 
 TEST_F(SocialGamesTest, AFriendsRowIsGreenWhileTheyAreInTheLobbyAndGreyOnceTheyLeave) {
   const Device alice = MakeDevice("alice", "alice123456", {"bob654321"});
@@ -67,35 +72,27 @@ TEST_F(SocialGamesTest, QuickUpdatesPopUpOneAfterTheOtherAndOnlyTheLastIsKept) {
   const Device bob = MakeDevice("bob", "bob654321");
   const Device carol = MakeDevice("carol", "carol111222");
   auto a = InLobby(alice);
-  // A watches its popup come down three times while Bob and Carol come and Bob goes again:
-  // three updates within a second or so.
-  std::string watch;
-  for (int i = 0; i < 3; ++i)
-    watch +=
-        "until position ChatManager_p10/m_PlayerOnlinePopup 0 0 0 within 12\nprint \"down\"\n"
-        "until position ChatManager_p10/m_PlayerOnlinePopup 0 140 0 within 12\n";
-  const int watching = a->Send(watch);
+  // A watches its popup while Bob and Carol come and Bob goes again: three updates within a
+  // second or so. Each popup is up again 2.5 s after it began, and the next one waits for it:
+  // it has not begun 2.8 s after the one before, and is down soon after 3 s (more by as much as
+  // the updates were apart).
+  const std::string popup = "ChatManager_p10/m_PlayerOnlinePopup";
+  std::string watch = "until position " + popup + " 0 0 0 within 12\n";
+  for (int i = 0; i < 3; ++i) {
+    watch += "until position " + popup + " 0 140 0 within 2.5\nwait 0.3\nexpect position " + popup +
+             " 0 140 0\n";
+    if (i < 2) watch += "until position " + popup + " 0 0 0 within 3\n";
+  }
+  a->Send(watch);
   auto b = Open(bob, "OnLineModeScene");
   auto c = Open(carol, "OnLineModeScene");
   const std::string connected = std::string("until color m_MyChatStatus ") + kGreen + " within 10";
-  const int bobIn = b->Send(connected), carolIn = c->Send(connected);
-  ASSERT_TRUE(b->Await(bobIn)) << b->failure();
-  ASSERT_TRUE(c->Await(carolIn)) << c->failure();
+  b->Send(connected);
+  c->Send(connected);
+  ASSERT_TRUE(b->Wait()) << b->Log();
+  ASSERT_TRUE(c->Wait()) << c->Log();
   RUN(b, "tap liveModeSelectedScript/m_BackButton\nuntil scene MainMenu within 5");
-  std::vector<std::pair<std::string, GameProcess::Clock::time_point>> printed;
-  ASSERT_TRUE(a->Await(watching, &printed)) << a->failure();
-  std::vector<GameProcess::Clock::time_point> down;
-  for (const auto& [text, at] : printed)
-    if (text == "down") down.push_back(at);
-  ASSERT_EQ(down.size(), 3u);
-  const auto seconds = [&](int i) {
-    return std::chrono::duration<double>(down[i] - down[0]).count();
-  };
-  // Each waits for those before it: 3 s apart, plus however far apart the updates came.
-  EXPECT_GT(seconds(1), 2.9);
-  EXPECT_LT(seconds(1), 5);
-  EXPECT_GT(seconds(2), 5.9);
-  EXPECT_LT(seconds(2), 8);
+  ASSERT_TRUE(a->Wait()) << a->Log();
   EXPECT_EQ(a->Text("ChatManager_p10/lbl_Status_PlayerId"), "bob654321") << "Bob left last";
   // Only Bob's leaving is kept: Carol's new row starts grey although she is online, as the
   // service then tells the list.
@@ -172,7 +169,6 @@ TEST_F(SocialGamesTest, FriendsAddedAndDeletedInTheLobbyAreKeptAcrossARestart) {
             Row("dan333444") +
             "\n"
             "expect stored PlayerFriendsList \"bob654321,carol111222\"");
-    EXPECT_EQ(a->Finish(), 0);
   }
   auto again = InLobby(alice);
   RUN(again,
