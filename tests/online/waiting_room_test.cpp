@@ -54,6 +54,63 @@ TEST_F(WaitingRoom, NobodyComesTheComputerTakesTheSeatAndTheRoomIsClosed) {
   EXPECT_TRUE(a->Run("wait 3\nexpect not text oppPlayer/lbl_Count \"0\"\n")) << Logs();
 }
 
+// A world room of two at the end of the countdown, the host on the virtual clock: at 10 s left
+// the room closes and neither device can go back; at 0 the match starts on both, or, when the
+// guest has gone in those seconds, the host gets the time-out screen and its OK leads home.
+class Countdown : public OnlineMatch {
+ protected:
+  void MeetAndWaitTo10s() {
+    Player::Options virtualClock = Options(71);
+    virtualClock.realtime = false;
+    a = std::make_unique<Player>("alice", virtualClock);
+    b = std::make_unique<Player>("bob", Options(72));
+    ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
+                       "until active onLineControllerScript/m_TimerBg within 10\n"))
+        << Logs();
+    ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
+                       "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+        << Logs();
+    ASSERT_TRUE(
+        a->Run("until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 2\n"
+               "expect active onLineControllerScript/m_GoButton\n"
+               "wait 41.5\n"
+               "expect text onLineControllerScript/lbl_Timer \"9\"\n"
+               "expect inactive onLineControllerScript/m_GoButton\n"
+               "expect inactive onLineControllerScript/m_BackButton\n"))
+        << Logs();
+    ASSERT_TRUE(
+        b->Run("until inactive onLineControllerScript/m_BackButton within 5\n"
+               "expect inactive onLineControllerScript/m_GoButton\n"))
+        << Logs();
+  }
+};
+
+TEST_F(Countdown, AtZeroBothDevicesStartTheSameMatch) {
+  MeetAndWaitTo10s();
+  ASSERT_TRUE(
+      a->Run("wait 10\n"
+             "expect inactive onLineControllerScript\n"
+             "wait 1.5\n"))
+      << Logs();
+  ASSERT_TRUE(b->Run("until inactive onLineControllerScript within 5\nwait 1.5\n")) << Logs();
+  ASSERT_NE(FirstMover(), nullptr) << Logs();
+  EXPECT_EQ(ReadBoard(*a), Mirrored(ReadBoard(*b)));
+}
+
+TEST_F(Countdown, AGuestGoneBeforeZeroLeavesTheHostTheTimeOutScreen) {
+  MeetAndWaitTo10s();
+  b->Kill();
+  ASSERT_TRUE(
+      a->Run("until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 5\n"
+             "wait 10\n"
+             "expect active onLineControllerScript/m_TimeOutScreen\n"
+             "expect inactive onLineControllerScript/m_BackButton\n"
+             "tap m_TimeOutScreen/m_OkButton\n"
+             "frames 2\n"
+             "expect scene OnLineModeScene\n"))
+      << Logs();
+}
+
 TEST_F(WaitingRoom, WhenTheHostLeavesTheGuestHostsWithAFullCountdown) {
   a = std::make_unique<Player>("alice", Options(41));
   b = std::make_unique<Player>("bob", Options(42));
