@@ -1,5 +1,7 @@
 // The waiting room of a world room: nobody comes (the computer takes the seat, in the game's own
 // time, and nobody can join the room any more), and a host who leaves hands the room over.
+#include <thread>
+
 #include "online_steps.h"
 
 namespace tarn::testing {
@@ -70,6 +72,8 @@ class Countdown : public OnlineMatch {
     ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
                        "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
         << Logs();
+    // The host's clock stands still between its lines: give the guest's arrival real time.
+    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(
         a->Run("until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 2\n"
                "expect active onLineControllerScript/m_GoButton\n"
@@ -100,6 +104,7 @@ TEST_F(Countdown, AtZeroBothDevicesStartTheSameMatch) {
 TEST_F(Countdown, AGuestGoneBeforeZeroLeavesTheHostTheTimeOutScreen) {
   MeetAndWaitTo10s();
   b->Kill();
+  std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(
       a->Run("until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 5\n"
              "wait 10\n"
