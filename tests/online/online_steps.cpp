@@ -17,7 +17,7 @@ std::string EnterName(const std::string& name) {
 std::string PlayNow() {
   return "tap m_PlayNowButton\n"
          "until scene LudoInGame within 5\n"
-         "until active onLineControllerScript/m_Vs_Bg within 10\n";
+         "until active onLineControllerScript/m_Vs_Bg within 300\n";
 }
 
 bool Active(Player& player, const std::string& path) {

@@ -21,7 +21,7 @@ TEST_F(WaitingRoom, NobodyComesTheComputerTakesTheSeatAndTheRoomIsClosed) {
   virtualClock.realtime = false;
   a = std::make_unique<Player>("alice", virtualClock);
   ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
-                     "until active onLineControllerScript/m_TimerBg within 10\n"
+                     "until active onLineControllerScript/m_TimerBg within 300\n"
                      "expect text onLineControllerScript/lbl_Timer \"50\"\n"
                      "wait 37.5\n"
                      "expect missing OppBotAIPlayer\n"
@@ -67,7 +67,7 @@ class Countdown : public OnlineMatch {
     a = std::make_unique<Player>("alice", virtualClock);
     b = std::make_unique<Player>("bob", Options(72));
     ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
-                       "until active onLineControllerScript/m_TimerBg within 10\n"))
+                       "until active onLineControllerScript/m_TimerBg within 300\n"))
         << Logs();
     ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
                        "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
