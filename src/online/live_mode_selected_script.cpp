@@ -1,11 +1,13 @@
 #include "online/live_mode_selected_script.h"
 
 #include "online/share_links.h"
+#include "online/shown.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
 #include "platform/multiplayer.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
+#include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/cv_admob_ad.h"
 #include "shell/settings.h"
@@ -30,22 +32,8 @@ const char* NameProblem(const std::string& name) {
   return nullptr;
 }
 
-template <class T>
-void Show(const Ref<T>& o, bool on) {
-  if constexpr (std::is_same_v<T, GameObject>) {
-    if (o) o->SetActive(on);
-  } else {
-    if (o) o->gameObject()->SetActive(on);
-  }
-}
-
-template <class T>
-bool Showing(const Ref<T>& o) {
-  if constexpr (std::is_same_v<T, GameObject>)
-    return o && o->activeSelf();
-  else
-    return o && o->gameObject()->activeSelf();
-}
+using online::Show;
+using online::Showing;
 
 bool ChatConnected() {
   ChatManager* chat = ChatManager::Instance.get();
@@ -72,19 +60,15 @@ void LiveModeSelectedScript::Start() {
   if (service.InRoom()) service.LeaveRoom();
   if (service.IsConnected()) service.Disconnect();
 
-  const std::pair<Ref<UIButton>, void (LiveModeSelectedScript::*)(GameObject*)> taps[] = {
-      {m_BackButton, &LiveModeSelectedScript::BackButtonTap},
-      {m_PlayNowButton, &LiveModeSelectedScript::PlayNowButtonTap},
-      {m_NewGameButton, &LiveModeSelectedScript::NewGameButtonTap},
-      {m_JoinFriendGameButton, &LiveModeSelectedScript::JoinFriendGameButtonTap},
-      {m_JoinGameButton, &LiveModeSelectedScript::JoinGameButtonTap},
-      {m_CancelGameButton, &LiveModeSelectedScript::CancelGameButtonTap},
-      {m_OkButton, &LiveModeSelectedScript::OkButtonTap},
-      {m_EditNameButton, &LiveModeSelectedScript::EditNameButtonOnTap},
-      {m_ShareIDButton, &LiveModeSelectedScript::ShareIDButtonOnTap},
-  };
-  for (const auto& [button, handler] : taps)
-    if (button) button->AddOnClick(this, handler);
+  BindTaps(this, {{m_BackButton, &LiveModeSelectedScript::BackButtonTap},
+                  {m_PlayNowButton, &LiveModeSelectedScript::PlayNowButtonTap},
+                  {m_NewGameButton, &LiveModeSelectedScript::NewGameButtonTap},
+                  {m_JoinFriendGameButton, &LiveModeSelectedScript::JoinFriendGameButtonTap},
+                  {m_JoinGameButton, &LiveModeSelectedScript::JoinGameButtonTap},
+                  {m_CancelGameButton, &LiveModeSelectedScript::CancelGameButtonTap},
+                  {m_OkButton, &LiveModeSelectedScript::OkButtonTap},
+                  {m_EditNameButton, &LiveModeSelectedScript::EditNameButtonOnTap},
+                  {m_ShareIDButton, &LiveModeSelectedScript::ShareIDButtonOnTap}});
   if (InputName) InputName->onSubmit.emplace_back(this, &LiveModeSelectedScript::OnSubmit);
 
   if (PlayerProfile::isProfileInit()) {

@@ -5,10 +5,12 @@
 #include "board/in_game_manager_script.h"
 #include "online/hero_script.h"
 #include "online/share_links.h"
+#include "online/shown.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 #include "social/chat_manager.h"
@@ -16,14 +18,7 @@
 namespace tarn {
 namespace {
 
-template <class T>
-void Show(const Ref<T>& shown, bool on) {
-  if constexpr (std::is_same_v<T, GameObject>) {
-    if (shown) shown->SetActive(on);
-  } else {
-    if (shown) shown->gameObject()->SetActive(on);
-  }
-}
+using online::Show;
 
 void SetText(const Ref<UILabel>& label, std::string text) {
   if (label) label->text = std::move(text);
@@ -72,11 +67,10 @@ void OnLineControllerScript::OnDisable() {
 
 void OnLineControllerScript::Start() {
   for (const Ref<UIButton>& b : {m_GameMode0, m_GameMode1, m_GameMode2}) Show(b, false);
-  if (Settings::isFriendlyMode) {
-    if (m_GameMode0) m_GameMode0->AddOnClick(this, &OnLineControllerScript::GameMode0OnTap);
-    if (m_GameMode1) m_GameMode1->AddOnClick(this, &OnLineControllerScript::GameMode1OnTap);
-    if (m_GameMode2) m_GameMode2->AddOnClick(this, &OnLineControllerScript::GameMode2OnTap);
-  }
+  if (Settings::isFriendlyMode)
+    BindTaps(this, {{m_GameMode0, &OnLineControllerScript::GameMode0OnTap},
+                    {m_GameMode1, &OnLineControllerScript::GameMode1OnTap},
+                    {m_GameMode2, &OnLineControllerScript::GameMode2OnTap}});
   Settings::isDisconnet = false;
   fWaitingTime = static_cast<float>(WAITING_TIME);
   Show(lbl_Connecting, false);
@@ -84,12 +78,11 @@ void OnLineControllerScript::Start() {
   Show(m_Vs_Bg, false);
   Show(m_SearchBg, false);
   Show(lbl_WaitingForHost, false);
-  if (m_OkButton) m_OkButton->AddOnClick(this, &OnLineControllerScript::BackButtonTap);
-  if (m_BackButton) m_BackButton->AddOnClick(this, &OnLineControllerScript::BackButtonTap);
-  if (m_GoButton) m_GoButton->AddOnClick(this, &OnLineControllerScript::GoButtonTap);
-  if (m_ShareButton) m_ShareButton->AddOnClick(this, &OnLineControllerScript::ShareButtonOnTap);
-  if (m_InviteFriendButton)
-    m_InviteFriendButton->AddOnClick(this, &OnLineControllerScript::InviteFriendButtonOnTap);
+  BindTaps(this, {{m_OkButton, &OnLineControllerScript::BackButtonTap},
+                  {m_BackButton, &OnLineControllerScript::BackButtonTap},
+                  {m_GoButton, &OnLineControllerScript::GoButtonTap},
+                  {m_ShareButton, &OnLineControllerScript::ShareButtonOnTap},
+                  {m_InviteFriendButton, &OnLineControllerScript::InviteFriendButtonOnTap}});
   SetText(lbl_ModeType, Settings::isFriendlyMode
                             ? "This is friendly mode, play with your friend"
                             : "This is world mode, play with any random player");

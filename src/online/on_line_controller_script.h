@@ -106,6 +106,7 @@ class OnLineControllerScript : public WaitingRoom, public MultiplayerListener {
   void SelectLayout(int layout, bool tapped);
   void SendStart();
   void CloseRoom();
+  void HideGoAndBack();
   // Leaves the room and the service, then opens the lobby.
   void BackToLobby();
   void ShowFailure(std::string title, std::string message);

@@ -3,20 +3,19 @@
 #include "board/kelv_player_script.h"
 #include "online/hero_script.h"
 #include "online/on_line_controller_script.h"
+#include "online/shown.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 
 namespace tarn {
-namespace {
+using online::Show;
 
-template <class T>
-void Hide(const Ref<T>& component) {
-  if (component) component->gameObject()->SetActive(false);
+void OnLineControllerScript::HideGoAndBack() {
+  Show(m_GoButton, false);
+  Show(m_BackButton, false);
 }
-
-}  // namespace
 
 std::string OnLineControllerScript::RandomRoomName() {
   return std::to_string(Random::Range(OnlineSettings::RoomNameMin, OnlineSettings::RoomNameEnd));
@@ -52,8 +51,7 @@ void OnLineControllerScript::UpdateTimer() {
   if (fWaitingTime <= 10 && registered >= 2 && !isSendHideButtonRPC) {
     isSendHideButtonRPC = true;
     CloseRoom();
-    Hide(m_GoButton);
-    Hide(m_BackButton);
+    HideGoAndBack();
     if (NetView* view = OwnView()) view->RPC("HideButtonRPC", NetTarget::All);
   } else if (fWaitingTime < 3) {
     CloseRoom();
@@ -94,8 +92,7 @@ void OnLineControllerScript::GoButtonTap(GameObject*) {
   CancelInvoke("UpdateTimer");
   if (RegisteredPlayers() < 2) return;
   CloseRoom();
-  Hide(m_GoButton);
-  Hide(m_BackButton);
+  HideGoAndBack();
   SendStart();
 }
 
@@ -127,8 +124,7 @@ void OnLineControllerScript::RPC_GameModeUpdate(int iMode) {
 
 void OnLineControllerScript::HideButtonRPC() {
   isSendHideButtonRPC = true;
-  Hide(m_GoButton);
-  Hide(m_BackButton);
+  HideGoAndBack();
 }
 
 void OnLineControllerScript::TimeOverAndStartGameRPC(const std::string& whoCanStartGame,
@@ -142,8 +138,8 @@ void OnLineControllerScript::TimeOverAndStartGameRPC(const std::string& whoCanSt
   Multiplayer& service = MultiplayerService();
   const std::optional<RoomInfo> room = service.CurrentRoom();
   if (!service.InRoom() || !room || room->playerCount < 2 || RegisteredPlayers() < 2) {
-    if (m_TimeOutScreen) m_TimeOutScreen->SetActive(true);
-    Hide(m_BackButton);
+    Show(m_TimeOutScreen, true);
+    Show(m_BackButton, false);
     return;
   }
   _Callback(whoCanStartGame, iMode);
