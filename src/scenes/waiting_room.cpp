@@ -106,6 +106,7 @@ OnLineControllerScript* BuildWaitingRoom(GameObject* parent, SoundManager* sound
   room->m_ShareScreen = BuildShareScreen(panel, *room);
   room->m_InviteFriendButton = AddCaptionButton(panel, "m_InviteFriendButton", "btn_plum",
                                                 "Invite a friend", {0, -470, 0}, 3, kCream, 36);
+  room->m_InviteFriendButton->gameObject()->SetActive(false);
 
   room->lbl_Status = AddLabel(panel, "lbl_Status", "", {0, -560, 0}, 3, 22, kCream, {600, 30});
   room->lbl_Ping = AddLabel(panel, "lbl_Ping", "", {0, -590, 0}, 3, 22, kCream, {600, 30});

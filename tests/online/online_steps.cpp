@@ -41,7 +41,9 @@ void OnlineMatch::MeetAndStart(bool nameInLobby) {
   if (!a) a = std::make_unique<Player>("alice", Options(11));
   if (!b) b = std::make_unique<Player>("bob", Options(12));
   ASSERT_TRUE(a->Run((nameInLobby ? EnterName("Alice") : "") + PlayNow() +
-                     "until active onLineControllerScript/m_TimerBg within 5\n"))
+                     "until active onLineControllerScript/m_TimerBg within 5\n"
+                     "expect inactive onLineControllerScript/m_InviteFriendButton\n"
+                     "expect inactive onLineControllerScript/m_ShareScreen\n"))
       << Logs();
   b->Send((nameInLobby ? EnterName("Bob") : "") + PlayNow() +
           "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"
