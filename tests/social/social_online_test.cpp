@@ -232,7 +232,8 @@ TEST_F(SocialOnlineTest, AnInviteDuringATwoPlayerMatchIsDropped) {
   Settings::dicNetPlayers = {{1, Find("GameManager")}, {2, Find("GameManager")}};
   bob.client.SendPrivateMessage(kMe, "48213");
   ASSERT_TRUE(Until([&] { return bob.Heard("private bob654321 \"48213\""); }));
-  Frames(10);
+  // Bob's copy says the server has sent it; this device reads it in the frames that follow.
+  Until([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_FALSE(Showing(Chat().m_InvitePlayerPopup.get()));
   // Once the match is over the next invite shows, not the one dropped before it.
   Settings::dicNetPlayers.clear();
