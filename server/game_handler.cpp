@@ -1,5 +1,6 @@
 // The /game path: the hello with the application version, the lobby, and room requests handed
 // to the room directory with this connection's seat.
+#include <utility>
 #include <variant>
 
 #include "handler.h"
@@ -101,8 +102,8 @@ class GameHandler final : public Handler {
     InRoom(peer, [&] { return context_.rooms.Instantiate(seat_, m); });
   }
 
-  void Handle(const PeerPtr& peer, const protocol::Rpc& m, Clock::time_point readAt) {
-    InRoom(peer, [&] { return context_.rooms.Relay(seat_, m, readAt); });
+  void Handle(const PeerPtr& peer, protocol::Rpc& m, Clock::time_point readAt) {
+    InRoom(peer, [&] { return context_.rooms.Relay(seat_, std::move(m), readAt); });
   }
 
   void Handle(const PeerPtr& peer, const protocol::Ping& m, Clock::time_point) {

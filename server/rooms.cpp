@@ -240,11 +240,12 @@ std::optional<ErrorCode> RoomDirectory::Instantiate(const Seat& seat,
   return std::nullopt;
 }
 
-std::optional<ErrorCode> RoomDirectory::Relay(const Seat& seat, const protocol::Rpc& req,
+std::optional<ErrorCode> RoomDirectory::Relay(const Seat& seat, protocol::Rpc req,
                                               Clock::time_point readAt) {
   // Encoded before the lock; queued under it, so a call never reaches a player who has left
   // the room or arrives ahead of the events queued before it.
-  const Frame frame = MakeFrame(protocol::RpcCall{req.view, req.method, seat.actor, req.args});
+  const Frame frame = MakeFrame(
+      protocol::RpcCall{req.view, std::move(req.method), seat.actor, std::move(req.args)});
   Room& room = *seat.room;
   std::lock_guard roomLock(room.mutex);
   if (!room.Find(seat.actor)) return ErrorCode::NotInRoom;

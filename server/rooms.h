@@ -55,7 +55,7 @@ class RoomDirectory {
   std::optional<ErrorCode> SetHost(const Seat& seat, int actor);
   void SetProps(const Seat& seat, const Json& props);
   std::optional<ErrorCode> Instantiate(const Seat& seat, const net::protocol::Instantiate& req);
-  std::optional<ErrorCode> Relay(const Seat& seat, const net::protocol::Rpc& req,
+  std::optional<ErrorCode> Relay(const Seat& seat, net::protocol::Rpc req,
                                  Clock::time_point readAt);
 
   // Drops every room at shutdown (breaks the links between rooms and connections).

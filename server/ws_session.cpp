@@ -1,5 +1,7 @@
 #include "ws_session.h"
 
+#include <unistd.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -20,6 +22,11 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using net::protocol::ErrorCode;
 
+// A session runs on the plain socket, bound to its thread's io_context: the WebSocket stream keeps
+// its own time-outs, and every read and write skips the type-erased executor and the timed
+// stream's wrapping. This is the hot path of every relayed call.
+using Socket = asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type>;
+
 websocket::close_code CloseCodeFor(ErrorCode code) {
   return code == ErrorCode::Shutdown ? websocket::close_code::going_away
                                      : websocket::close_code::policy_error;
@@ -27,9 +34,9 @@ websocket::close_code CloseCodeFor(ErrorCode code) {
 
 class WsSession final : public Peer, public std::enable_shared_from_this<WsSession> {
  public:
-  WsSession(beast::tcp_stream stream, Path path, ServerContext& context, uint64_t id,
+  WsSession(Socket socket, Path path, ServerContext& context, uint64_t id,
             Clock::time_point acceptedAt)
-      : ws_(std::move(stream)),
+      : ws_(std::move(socket)),
         path_(path),
         context_(context),
         id_(id),
@@ -78,10 +85,8 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
       post = !drainPosted_;
       drainPosted_ = true;
     }
-    const auto executor = ws_.get_executor();
-    const auto* own = executor.target<asio::io_context::executor_type>();
-    if (own && own->running_in_this_thread()) return Drain();
-    if (post) asio::post(executor, [self = shared_from_this()] { self->Drain(); });
+    if (ws_.get_executor().running_in_this_thread()) return Drain();
+    if (post) asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Drain(); });
   }
 
   void Close(ErrorCode code) override {
@@ -204,8 +209,8 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
 
   void HardClose() {
     beast::error_code ignored;
-    beast::get_lowest_layer(ws_).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws_).close();
+    beast::get_lowest_layer(ws_).shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).close(ignored);
   }
 
   void Fail(beast::error_code ec, const char* what) {
@@ -234,10 +239,11 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
       context_.sessions.Remove(id_);
       ServerMetrics().ConnectionClosed(path_);
     }
-    if (beast::get_lowest_layer(ws_).socket().is_open()) beast::get_lowest_layer(ws_).close();
+    beast::error_code ignored;
+    if (beast::get_lowest_layer(ws_).is_open()) beast::get_lowest_layer(ws_).close(ignored);
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Socket> ws_;
   const Path path_;
   ServerContext& context_;
   const uint64_t id_;
@@ -265,8 +271,25 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
 
 void StartWebSocket(beast::tcp_stream stream, beast::http::request<beast::http::empty_body> request,
                     Path path, ServerContext& context, Clock::time_point acceptedAt) {
+  // Accepted connections live on an io_context of the pool.
+  auto& io =
+      static_cast<asio::io_context&>(asio::query(stream.get_executor(), asio::execution::context));
+  beast::error_code ec;
+  const auto protocol = stream.socket().local_endpoint(ec).protocol();
+  Socket socket(io.get_executor());
+  if (!ec) {
+    const auto native = stream.socket().release(ec);
+    if (!ec) {
+      socket.assign(protocol, native, ec);
+      if (ec) ::close(native);
+    }
+  }
+  if (ec) {
+    Log(LogLevel::Warn, "session.unwrap_failed")("error", ec.message());
+    return;
+  }
   const uint64_t id = context.sessions.NextId();
-  std::make_shared<WsSession>(std::move(stream), path, context, id, acceptedAt)
+  std::make_shared<WsSession>(std::move(socket), path, context, id, acceptedAt)
       ->Run(std::move(request));
 }
 

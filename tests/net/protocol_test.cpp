@@ -148,6 +148,20 @@ TEST(Codec, EveryMessageRoundTrips) {
   ExpectRoundTrip<ChatEvent>(PrivateMessage{"abc123456", "xyz654321", "54321"});
 }
 
+// The relayed call's own writer must say exactly what the generic encoder says.
+TEST(Codec, TheCallWriterMatchesTheGenericEncoder) {
+  const RpcCall calls[] = {
+      {2001, "GameOverRPC", 2, Json::array()},
+      {1001, "PlayerChaalEnd", 1, Json::parse(R"([3,"Vertex_12-26",true,null,-2.5,4294967296])")},
+      {1001, "quote\"back\\slash\ttab", 9999, Json::array({"\u00e9t\u00e9", "line\nbreak"})},
+      {1001, "bad\xff utf-8", 1, Json::array({std::string("\xc3(")})},
+  };
+  for (const RpcCall& call : calls) {
+    const Json generic = call;
+    EXPECT_EQ(Encode(call), generic.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
+}
+
 TEST(ChatRequestDecode, RefusesWhatTheServerMustNotTrust) {
   const std::string secret(64, 'a');
   const struct {

@@ -134,6 +134,10 @@ TEST_F(Rooms, LateJoinerReceivesTheExistingObjectsInOrder) {
   const int second = a.client.Instantiate("OnLinePlayer");
   EXPECT_EQ(first, 1001);
   EXPECT_EQ(second, 1002);
+  // A request answered to A proves the server has both objects before B asks to join.
+  a.events.clear();
+  a.client.SetHost(1);
+  ASSERT_TRUE(a.WaitFor("host:1"));
   b.client.JoinRoom("22222");
   ASSERT_TRUE(b.WaitFor("joined"));
   const std::vector<std::string> expected = {

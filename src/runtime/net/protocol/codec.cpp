@@ -48,6 +48,25 @@ Decoded<Variant> Decode(std::string_view frame) {
   return out;
 }
 
+std::string Encode(const RpcCall& call) {
+  const auto text = [](const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  // Keys in the generic encoder's (sorted) order.
+  std::string out = R"({"args":)";
+  out += text(call.args);
+  out += R"(,"method":)";
+  out += text(call.method);
+  out += R"(,"sender":)";
+  out += std::to_string(call.sender);
+  out += R"(,"t":")";
+  out += RpcCall::kType;
+  out += R"(","view":)";
+  out += std::to_string(call.view);
+  out += '}';
+  return out;
+}
+
 template Decoded<GameRequest> Decode<GameRequest>(std::string_view);
 template Decoded<GameEvent> Decode<GameEvent>(std::string_view);
 template Decoded<ChatRequest> Decode<ChatRequest>(std::string_view);

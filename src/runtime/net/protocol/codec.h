@@ -42,6 +42,10 @@ std::string Encode(const Message& message) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// A relayed call is the server's hot path: its text is written directly, byte for byte what the
+// generic encoder writes, without building a JSON object around the arguments.
+std::string Encode(const RpcCall& call);
+
 template <class... M>
 std::string Encode(const std::variant<M...>& message) {
   return std::visit([](const auto& m) { return Encode(m); }, message);
