@@ -44,8 +44,12 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
     Util::Log("oppPlayer.lbl_Name.text.ToString () : " +
               (opp->lbl_Name ? opp->lbl_Name->text : std::string()));
     // The first mover is named by player id (the binding gave each side its player's id): two
-    // players may share a display name, and then both would move first.
-    nearFirst = !whoCanStartGame.empty() && whoCanStartGame == you->playerId;
+    // players may share a display name, and then both would move first. One profile on two
+    // devices shares the id too; then the host moves first, which both devices agree on.
+    if (!you->playerId.empty() && you->playerId == opp->playerId)
+      nearFirst = MultiplayerService().IsHost();
+    else
+      nearFirst = !whoCanStartGame.empty() && whoCanStartGame == you->playerId;
   } else {
     if (PlayerProfile::iModeType == 1 || PlayerProfile::iModeType == 2)
       for (Kelv_PlayerScript* side : {you, opp}) side->transform().localPosition.x = 0;

@@ -126,6 +126,32 @@ TEST_F(ForeignPeer, HostingAFriendRoomItIsHeardOnlyInTheShapeTheGameSpeaks) {
   EXPECT_TRUE(Run(*a, "until active youPlayer/m_Arrow within 5\n")) << Logs();
 }
 
+// One profile on two devices: both players carry one id, which then names nobody in particular;
+// the host moves first, and the guest waits, whatever the start names.
+TEST_F(ForeignPeer, WhenBothPlayersShareAnIdTheHostMovesFirst) {
+  a = std::make_unique<Player>("alice", Options(71));
+  ASSERT_TRUE(a->Run(EnterName("Alice"))) << Logs();
+  const std::string aliceId = a->Text("lbl_PlayerID").substr(5);
+  peer.client.SetLocalPlayerProperties({{"name", "alice"}, {"id", aliceId}, {"avatarIndex", 0}});
+  ASSERT_TRUE(peer.ConnectToLobby());
+  peer.client.CreateRoom("54322", RoomOptions{false, true, 2});
+  ASSERT_TRUE(peer.WaitFor("joined"));
+  view = peer.client.Instantiate("OnLinePlayer");
+  ASSERT_TRUE(Run(*a,
+                  "tap m_JoinFriendGameButton\n"
+                  "type InputGameId \"54322\"\n"
+                  "tap m_JoinGameButton\n"
+                  "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+      << Logs();
+  ASSERT_TRUE(peer.Wait([&] { return GameView() != 0; })) << Logs();
+  Call("TimeOverAndStartGameRPC", {aliceId, 0});
+  EXPECT_TRUE(Run(*a,
+                  "until inactive onLineControllerScript within 5\n"
+                  "until active oppPlayer/m_Arrow within 5\n"
+                  "expect inactive youPlayer/m_Arrow\n"))
+      << Logs();
+}
+
 TEST_F(ForeignPeer, AGuestCannotStartOrCloseTheHostsRoom) {
   a = std::make_unique<Player>("alice", Options(61));
   ASSERT_TRUE(a->Run(EnterName("Alice"))) << Logs();
