@@ -572,6 +572,7 @@ struct Stats {
   std::mutex mutex;
   std::vector<double> rtts;
   std::string firstRefusal;  // the first error frame the server sent, for the report
+  std::string firstFailure;  // the first connection that failed: where and why
   std::atomic<int64_t> lost{0};
   std::atomic<int64_t> errors{0};
   std::atomic<int> ready{0};
@@ -586,7 +587,7 @@ class Peer {
   // source: the loopback address to connect from (127.0.0.x), so that 20,000 connections to
   // one port do not run out of source ports.
   void Start(uint16_t port, int source, OnFrame onFrame, std::function<void()> onOpen,
-             std::function<void()> onError) {
+             std::function<void(const char* during, beast::error_code)> onError) {
     onFrame_ = std::move(onFrame);
     onError_ = std::move(onError);
     auto& socket = beast::get_lowest_layer(ws_).socket();
@@ -598,12 +599,12 @@ class Peer {
     beast::get_lowest_layer(ws_).async_connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
         [this, onOpen = std::move(onOpen)](beast::error_code ec) {
-          if (ec) return onError_();
+          if (ec) return onError_("connect", ec);
           beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
           beast::get_lowest_layer(ws_).expires_never();
           ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
           ws_.async_handshake("127.0.0.1", "/game", [this, onOpen](beast::error_code hec) {
-            if (hec) return onError_();
+            if (hec) return onError_("handshake", hec);
             ws_.text(true);
             onOpen();
             Read();
@@ -627,7 +628,7 @@ class Peer {
   void Read() {
     ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
       if (ec) {
-        if (ec != asio::error::operation_aborted && !closing_) onError_();
+        if (ec != asio::error::operation_aborted && !closing_) onError_("read", ec);
         return;
       }
       const std::string text = beast::buffers_to_string(buffer_.data());
@@ -638,7 +639,10 @@ class Peer {
   }
   void Write() {
     ws_.async_write(asio::buffer(queue_.front()), [this](beast::error_code ec, std::size_t) {
-      if (ec) return onError_();
+      if (ec) {
+        if (ec != asio::error::operation_aborted && !closing_) onError_("write", ec);
+        return;
+      }
       queue_.pop_front();
       if (!queue_.empty()) Write();
     });
@@ -648,7 +652,7 @@ class Peer {
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   OnFrame onFrame_;
-  std::function<void()> onError_;
+  std::function<void(const char*, beast::error_code)> onError_;
 
  public:
   bool closing_ = false;
@@ -669,9 +673,13 @@ class Room {
   void Start(uint16_t port, std::function<void()> onReady) {
     onReady_ = std::move(onReady);
     const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
-    auto fail = [this] {
-      if (!failed_) stats_.errors++;
+    auto fail = [this](const char* during, beast::error_code ec) {
+      if (failed_) return;
       failed_ = true;
+      stats_.errors++;
+      std::lock_guard lock(stats_.mutex);
+      if (stats_.firstFailure.empty())
+        stats_.firstFailure = std::string(during) + ": " + ec.message();
     };
     const int source = 2 + index_ % 8;
     a_.Start(
@@ -845,6 +853,8 @@ int RoomsMode(const Options& o) {
   }
   const Summary s = Summarize(rtts);
   const std::string drops = server.Drops();
+  // Counted before the rooms stop: closing a connection cancels what it was writing.
+  const int64_t errorsMeasuring = stats.errors - errorsBefore, lost = stats.lost - lostBefore;
   for (auto& room : rooms) room->Stop();
   std::this_thread::sleep_for(300ms);
   work.reset();
@@ -858,10 +868,11 @@ int RoomsMode(const Options& o) {
   std::printf(
       "errors (failed set-ups, lost calls, refusals): %lld during set-up, %lld while "
       "measuring\n",
-      (long long)errorsBefore, (long long)(stats.errors - errorsBefore));
-  std::printf("calls lost (no answer in 5 s) while measuring: %lld%s%s\n",
-              (long long)(stats.lost - lostBefore),
+      (long long)errorsBefore, (long long)errorsMeasuring);
+  std::printf("calls lost (no answer in 5 s) while measuring: %lld%s%s\n", (long long)lost,
               stats.firstRefusal.empty() ? "" : "; first refusal: ", stats.firstRefusal.c_str());
+  if (!stats.firstFailure.empty())
+    std::printf("first failed connection: %s\n", stats.firstFailure.c_str());
   std::printf("server's drops and errors: %s\n", drops.c_str());
   std::printf(
       "server: CPU %.1f%% of one core, RSS %ld KiB empty, %ld KiB with all connected "
