@@ -380,7 +380,7 @@ void RequestFrame();
 void WakeMainLoop();
 
 // Something polled once per frame before Start and Update (network clients deliver their
-// events from it), told of app pause and resume.
+// events from it), told of app pause and resume; not polled while the app is paused.
 class FrameService {
  public:
   virtual ~FrameService() = default;

@@ -179,6 +179,28 @@ TEST_F(EngineTest, IdleLoopKnowsWhenTheNextThingIsDue) {
   EXPECT_EQ(engine.NextDueUnscaledTime(), std::numeric_limits<double>::infinity());
 }
 
+// A network client is a frame service: in the background it is told so, and what it holds
+// reaches the game only once the app is back.
+TEST_F(EngineTest, FrameServicesAreNotPolledWhileTheAppIsPaused) {
+  struct Counting : FrameService {
+    void Service() override { ++polls; }
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+    int polls = 0;
+    std::vector<bool> pauses;
+  } service;
+  engine.AddService(&service);
+  Frames(2);
+  EXPECT_EQ(service.polls, 2);
+  engine.SetApplicationPaused(true);
+  Frames(3);
+  EXPECT_EQ(service.polls, 2);
+  engine.SetApplicationPaused(false);
+  Frames(1);
+  EXPECT_EQ(service.polls, 3);
+  EXPECT_EQ(service.pauses, (std::vector<bool>{true, false}));
+  engine.RemoveService(&service);
+}
+
 TEST_F(EngineTest, SeededRandomIsRepeatableAndRangeExcludesTheTop) {
   Random::InitState(42);
   std::vector<int> first;

@@ -64,6 +64,36 @@ TEST_F(Endings, PauseStopsNoTimerTheTimeOutMoveIsRelayedAndAKilledOpponentLoses)
   EXPECT_LE(seconds, 6.0);
 }
 
+// The app left in the background: the connection outlives the 90 s keep-alive the waiting room
+// set, then is dropped. The one who stayed wins; the one who comes back sees one alert on return
+// and goes to the lobby. (On the wall clock: the keep-alive is the network's, not game time.)
+TEST_F(Endings, ABackgroundLongerThanTheKeepAliveLosesTheMatchAndAlertsOnReturn) {
+  MeetAndStart();
+  Player* away = FirstMover();
+  ASSERT_NE(away, nullptr) << Logs();
+  Player& stays = away == a.get() ? *b : *a;
+  ASSERT_TRUE(away->Run("pause\n")) << Logs();
+  const auto paused = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(80s);
+  ASSERT_TRUE(stays.Run("expect inactive oppPlayer/LeaveFromGameBg\n")) << Logs();
+  ASSERT_TRUE(
+      stays.Run("until active oppPlayer/LeaveFromGameBg within 20\n"
+                "until text podiumScreen/lbl_Winner \"Winner\" within 8\n"))
+      << Logs();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
+  EXPECT_GE(seconds, 90.0);
+  EXPECT_TRUE(
+      away->Run("expect no-alert\n"
+                "resume\n"
+                "until alert \"Disconnected\" \"Disconnected from Server!\" within 5\n"
+                "alert \"Ok\"\n"
+                "until scene OnLineModeScene within 3\n"
+                "frames 5\n"
+                "expect no-alert\n"))
+      << Logs();
+}
+
 TEST_F(Endings, AServerThatGoesAwayShowsOneAlertAndOkLeadsToTheLobby) {
   MeetAndStart();
   ASSERT_NE(FirstMover(), nullptr) << Logs();

@@ -104,10 +104,12 @@ void Engine::Frame(double unscaledDelta, const std::function<void()>& inputPhase
   time_ += deltaTime_;
 
   if (inputPhase) inputPhase();
-  for (FrameService* service : std::vector<FrameService*>(services_))
-    if (std::find(services_.begin(), services_.end(), service) != services_.end())
-      service->Service();
+  // A suspended app hears nothing: what the services received meanwhile (kept by their I/O
+  // threads) reaches the game on the first frame after it comes back.
   if (!paused_) {
+    for (FrameService* service : std::vector<FrameService*>(services_))
+      if (std::find(services_.begin(), services_.end(), service) != services_.end())
+        service->Service();
     RunStarts();
     RunUpdates(false);
     RunRoutines();
