@@ -1,5 +1,9 @@
 #include "runtime/net/protocol/codec.h"
 
+#include <type_traits>
+
+#include "runtime/net/protocol/rpc_scanner.h"
+
 namespace tarn::net::protocol {
 namespace {
 
@@ -25,7 +29,7 @@ bool DecodeAs(std::string_view type, const Json& j, Decoded<Variant>& out) {
 }  // namespace
 
 template <class Variant>
-Decoded<Variant> Decode(std::string_view frame) {
+Decoded<Variant> DecodeJson(std::string_view frame) {
   Decoded<Variant> out;
   if (frame.size() > kMaxFrameBytes) {
     out.error = ErrorCode::TooLarge;
@@ -67,6 +71,24 @@ std::string Encode(const RpcCall& call) {
   return out;
 }
 
+template <class Variant>
+Decoded<Variant> Decode(std::string_view frame) {
+  if constexpr (std::is_same_v<Variant, GameRequest>) {
+    if (frame.size() <= kMaxFrameBytes) {
+      if (auto rpc = ScanRpc(frame)) {
+        Decoded<Variant> out;
+        out.message.emplace(std::move(*rpc));
+        return out;
+      }
+    }
+  }
+  return DecodeJson<Variant>(frame);
+}
+
+template Decoded<GameRequest> DecodeJson<GameRequest>(std::string_view);
+template Decoded<GameEvent> DecodeJson<GameEvent>(std::string_view);
+template Decoded<ChatRequest> DecodeJson<ChatRequest>(std::string_view);
+template Decoded<ChatEvent> DecodeJson<ChatEvent>(std::string_view);
 template Decoded<GameRequest> Decode<GameRequest>(std::string_view);
 template Decoded<GameEvent> Decode<GameEvent>(std::string_view);
 template Decoded<ChatRequest> Decode<ChatRequest>(std::string_view);

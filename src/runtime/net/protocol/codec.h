@@ -33,6 +33,10 @@ struct Decoded {
 // above). The frame must be a JSON object with a string "t" naming one of them.
 template <class Variant>
 Decoded<Variant> Decode(std::string_view frame);
+// The same through the JSON parser alone, passing by the relayed call's scanner: the reference
+// that scanner is held to.
+template <class Variant>
+Decoded<Variant> DecodeJson(std::string_view frame);
 
 // Encodes a message as compact JSON text; strings that are not valid UTF-8 are repaired, never
 // thrown on.

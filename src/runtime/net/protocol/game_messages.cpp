@@ -26,7 +26,7 @@ bool ReadHost(Reader& r, const char* key, int& out) {
 }
 
 bool ReadView(Reader& r, const char* key, int& out) {
-  return r.Int(key, out, kViewsPerActor + 1, (kMaxActor + 1) * kViewsPerActor - 1);
+  return r.Int(key, out, kMinView, kMaxView);
 }
 
 bool ReadPlayer(const Json& j, PlayerInfo& p, std::string& fault) {

@@ -24,6 +24,8 @@ inline constexpr int kMaxRoomPlayers = 2;
 inline constexpr int kMaxActor = 999;
 // A view id is owner * kViewsPerActor + n with n in [1, kViewsPerActor).
 inline constexpr int kViewsPerActor = 1000;
+inline constexpr int kMinView = kViewsPerActor + 1;
+inline constexpr int kMaxView = (kMaxActor + 1) * kViewsPerActor - 1;
 
 inline constexpr std::size_t kMaxUserIdBytes = 64;
 inline constexpr std::size_t kMinSecretBytes = 32;
