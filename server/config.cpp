@@ -42,7 +42,7 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
         "write the bound port to this file"}},
       {"threads",
        {[](Config& c, const std::string& v) { return ParseNumber(v, c.threads, 0, 256); },
-        "I/O threads, 0 for one per core up to 4 (0)"}},
+        "I/O threads, 0 for one per core up to 4 (1)"}},
       {"data-dir",
        {[](Config& c, const std::string& v) -> std::optional<std::string> {
           if (v.empty()) return "expects a folder";
