@@ -1,12 +1,12 @@
 // The match scene's start, the local set-up screen, the pause button and the back key.
 #include "board/in_game_manager_script.h"
 
+#include "board/podium_screen.h"
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
 #include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/pause_screen_script.h"
-#include "shell/podium_screen.h"
 #include "shell/settings.h"
 
 namespace tarn {

@@ -1,11 +1,11 @@
 // Starting the match (local or online), handing the turn from side to side, and its end.
 #include "board/in_game_manager_script.h"
+#include "board/podium_screen.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "shell/chat_connection.h"
 #include "shell/cv_admob_ad.h"
-#include "shell/podium_screen.h"
 #include "shell/settings.h"
-#include "social/chat_manager.h"
 
 namespace tarn {
 
@@ -139,7 +139,7 @@ void InGameManagerScript::ShowGameOverScreenForOnline() {
 }
 
 void InGameManagerScript::DisconnectChat() {
-  if (ChatManager* chat = ChatManager::Instance.get()) chat->Disconnect();
+  if (ChatConnection* chat = ChatConnection::Current.get()) chat->Disconnect();
 }
 
 void InGameManagerScript::StopAllTimer() {

@@ -4,8 +4,8 @@
 
 #include "board/in_game_manager_script.h"
 #include "board/kelv_player_script.h"
+#include "board/podium_screen.h"
 #include "profile/util.h"
-#include "shell/podium_screen.h"
 #include "shell/settings.h"
 
 namespace tarn {

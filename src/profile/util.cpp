@@ -6,7 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/audio.h"
 #include "platform/storage.h"
+#include "profile/local_storage.h"
+#include "profile/local_storage_keys.h"
 
 namespace tarn {
 
@@ -18,6 +21,11 @@ std::string Util::getPlayerName(std::string_view sFrdId) {
 
 std::string Util::getPlayerID(std::string_view sFrdId) {
   return std::string(sFrdId.size() > kIdDigits ? sFrdId.substr(sFrdId.size() - kIdDigits) : sFrdId);
+}
+
+void Util::PlaySoundClipFromResource(std::string_view pathWithName) {
+  if (!LocalStorage::Instance().GetBool(LocalStorageKeys::IS_GAME_SOUND_FX)) return;
+  Audio().PlayOneShot(std::filesystem::path(pathWithName).stem().string(), 1);
 }
 
 // Time zones are whole minutes away from UTC, so the local millisecond is the UTC one.

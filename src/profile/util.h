@@ -30,7 +30,6 @@ class Util {
   static void SetSize(int iSize, GameObject* _go);
 
   // With sound effects on, plays the sound resource at that path ("sounds/KILL_SOUND") once.
-  // Defined with the shell, which owns the effects switch.
   static void PlaySoundClipFromResource(std::string_view pathWithName);
 
   // A shuffled copy, from a generator seeded with the millisecond part of the current time.

@@ -1,6 +1,6 @@
 #include "scenes/computer_match.h"
 
-#include "shell/podium_screen.h"
+#include "board/podium_screen.h"
 #include "shell/settings.h"
 
 namespace tarn::scenes {

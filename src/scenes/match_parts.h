@@ -6,9 +6,9 @@
 
 #include "board/in_game_manager_script.h"
 #include "board/kelv_player_script.h"
+#include "board/podium_screen.h"
 #include "platform/engine.h"
 #include "shell/pause_screen_script.h"
-#include "shell/podium_screen.h"
 #include "shell/sound_manager.h"
 
 namespace tarn::scenes {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/engine.h"
-#include "profile/emoji_screen_script.h"
-#include "profile/key_board_creen.h"
-#include "profile/player_profile_icon_script.h"
+#include "profile/screens/emoji_screen_script.h"
+#include "profile/screens/key_board_creen.h"
+#include "profile/screens/player_profile_icon_script.h"
 
 namespace tarn::scenes {
 

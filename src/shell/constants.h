@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "profile/local_storage_keys.h"
 
 namespace tarn {
 
 class Constants {
  public:
-  static constexpr std::string_view IS_GAME_MUSIC = "IS_GAME_MUSIC";
-  static constexpr std::string_view IS_GAME_SOUND_FX = "IS_GAME_SOUND_FX";
+  static constexpr std::string_view IS_GAME_MUSIC = LocalStorageKeys::IS_GAME_MUSIC;
+  static constexpr std::string_view IS_GAME_SOUND_FX = LocalStorageKeys::IS_GAME_SOUND_FX;
 
   static constexpr std::string_view MainMenu = "MainMenu";
   static constexpr std::string_view LudoInGame = "LudoInGame";

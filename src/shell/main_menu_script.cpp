@@ -4,10 +4,10 @@
 #include "platform/device.h"
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
+#include "shell/chat_connection.h"
 #include "shell/constants.h"
 #include "shell/cv_admob_ad.h"
 #include "shell/settings.h"
-#include "social/chat_manager.h"
 
 namespace tarn {
 
@@ -68,7 +68,8 @@ void MainMenuScript::OkayPrivacyButtonTap(GameObject*) {
 }
 
 void MainMenuScript::DisconnectChat() {
-  if (PlayerProfile::isProfileInit() && ChatManager::Instance) ChatManager::Instance->Disconnect();
+  if (!PlayerProfile::isProfileInit()) return;
+  if (ChatConnection* chat = ChatConnection::Current.get()) chat->Disconnect();
 }
 
 void MainMenuScript::PlayTap() {

@@ -41,6 +41,7 @@ void ChatManager::Awake() {
 
 void ChatManager::Start() {
   Instance = this;
+  ChatConnection::Current = this;
   BindTaps(this, {{m_Cancel, &ChatManager::InviteCancelButtonOnTap},
                   {m_Conform, &ChatManager::InviteConformdButtonOnTap}});
 }

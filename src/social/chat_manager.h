@@ -12,11 +12,12 @@
 #include "platform/engine.h"
 #include "platform/json.h"
 #include "platform/ui.h"
+#include "shell/chat_connection.h"
 #include "shell/sound_manager.h"
 
 namespace tarn {
 
-class ChatManager : public Component, public ChatListener {
+class ChatManager : public ChatConnection, public ChatListener {
  public:
   // The status listener: user id, status, gotMessage, message.
   using StatusListener = Callback<const std::string&, int, bool, const Json&>;
@@ -59,7 +60,7 @@ class ChatManager : public Component, public ChatListener {
 
   // The lobby connects; the main menu and every match start disconnect.
   void Connect();
-  void Disconnect();
+  void Disconnect() override;
   // Registers the listener (none allowed; it replaces the one before) and asks the service for
   // the friends' statuses.
   void GetFriendsStatus(StatusListener callBack = {});

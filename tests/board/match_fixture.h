@@ -13,6 +13,7 @@
 #include "board/in_game_manager_script.h"
 #include "board/kelv_goti_script.h"
 #include "board/kelv_player_script.h"
+#include "board/podium_screen.h"
 #include "platform/audio.h"
 #include "profile/player_profile.h"
 #include "runtime/engine/engine.h"
@@ -23,7 +24,6 @@
 #include "scenes/computer_match.h"
 #include "scenes/ludo_in_game.h"
 #include "shell/pause_screen_script.h"
-#include "shell/podium_screen.h"
 #include "shell/settings.h"
 #include "shell/store_fixture.h"
 

@@ -1,7 +1,7 @@
 // The name keyboard's rules, key by key, on the gallery of panels.
 #include <gtest/gtest.h>
 
-#include "profile/key_board_creen.h"
+#include "profile/screens/key_board_creen.h"
 #include "screen_fixture.h"
 
 namespace tarn::testing {

@@ -4,12 +4,12 @@
 
 #include <cctype>
 
-#include "profile/avatar_item_script.h"
-#include "profile/emoji_screen_script.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
-#include "profile/player_profile_icon_script.h"
-#include "profile/player_profile_script.h"
+#include "profile/screens/avatar_item_script.h"
+#include "profile/screens/emoji_screen_script.h"
+#include "profile/screens/player_profile_icon_script.h"
+#include "profile/screens/player_profile_script.h"
 #include "screen_fixture.h"
 
 namespace tarn::testing {

@@ -1,4 +1,4 @@
-#include "profile/key_board_creen.h"
+#include "profile/screens/key_board_creen.h"
 
 #include "profile/name_rules.h"
 

@@ -1,12 +1,12 @@
-#include "profile/avatar_nick_name_script.h"
+#include "profile/screens/avatar_nick_name_script.h"
 
 #include "platform/alerts.h"
-#include "profile/avatar_item_script.h"
 #include "profile/avatar_manager.h"
-#include "profile/avatar_nick_name_item_script.h"
-#include "profile/list_item.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
+#include "profile/screens/avatar_item_script.h"
+#include "profile/screens/avatar_nick_name_item_script.h"
+#include "profile/screens/list_item.h"
 
 namespace tarn {
 

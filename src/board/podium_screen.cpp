@@ -1,4 +1,4 @@
-#include "shell/podium_screen.h"
+#include "board/podium_screen.h"
 
 #include "board/kelv_player_script.h"
 #include "platform/multiplayer.h"

@@ -1,14 +1,14 @@
-#include "profile/player_profile_icon_script.h"
+#include "profile/screens/player_profile_icon_script.h"
 
 #include <cstdlib>
 
 #include "platform/alerts.h"
 #include "platform/device.h"
-#include "profile/avatar_nick_name_script.h"
-#include "profile/avatar_screen_script.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
-#include "profile/player_profile_script.h"
+#include "profile/screens/avatar_nick_name_script.h"
+#include "profile/screens/avatar_screen_script.h"
+#include "profile/screens/player_profile_script.h"
 #include "shell/cv_admob_ad.h"
 #include "shell/release_settings.h"
 

@@ -1,4 +1,4 @@
-#include "shell/podium_row.h"
+#include "board/podium_row.h"
 
 #include "shell/settings.h"
 

@@ -1,7 +1,7 @@
-#include "profile/avatar_nick_name_item_script.h"
+#include "profile/screens/avatar_nick_name_item_script.h"
 
-#include "profile/avatar_item_script.h"
 #include "profile/player_profile.h"
+#include "profile/screens/avatar_item_script.h"
 
 namespace tarn {
 

@@ -1,9 +1,9 @@
-#include "profile/emoji_screen_script.h"
+#include "profile/screens/emoji_screen_script.h"
 
 #include "platform/alerts.h"
 #include "profile/emoji_manager.h"
-#include "profile/list_item.h"
 #include "profile/player_profile.h"
+#include "profile/screens/list_item.h"
 #include "profile/util.h"
 
 namespace tarn {

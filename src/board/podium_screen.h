@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "board/podium_row.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
-#include "shell/podium_row.h"
 #include "shell/sound_manager.h"
 
 namespace tarn {

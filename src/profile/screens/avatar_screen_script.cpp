@@ -1,8 +1,8 @@
-#include "profile/avatar_screen_script.h"
+#include "profile/screens/avatar_screen_script.h"
 
-#include "profile/avatar_item_script.h"
 #include "profile/avatar_manager.h"
-#include "profile/list_item.h"
+#include "profile/screens/avatar_item_script.h"
+#include "profile/screens/list_item.h"
 
 namespace tarn {
 

@@ -1,4 +1,4 @@
-#include "profile/avatar_item_script.h"
+#include "profile/screens/avatar_item_script.h"
 
 #include <charconv>
 

@@ -1,10 +1,10 @@
-#include "profile/player_profile_script.h"
+#include "profile/screens/player_profile_script.h"
 
 #include "platform/alerts.h"
-#include "profile/avatar_screen_script.h"
 #include "profile/name_rules.h"
 #include "profile/player_profile.h"
-#include "profile/player_profile_icon_script.h"
+#include "profile/screens/avatar_screen_script.h"
+#include "profile/screens/player_profile_icon_script.h"
 
 namespace tarn {
 
