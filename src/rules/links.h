@@ -47,7 +47,9 @@ struct JumpGroup {
   Bitboard low;
 };
 
-inline constexpr int kMaxDelta = 12;
+// The largest difference of point numbers across one link; a larger one would index past the
+// tables below and fail to compile.
+inline constexpr int kMaxDelta = 6;
 
 constexpr std::array<Bitboard, kMaxDelta + 1> StepsByDelta() {
   std::array<Bitboard, kMaxDelta + 1> low{};

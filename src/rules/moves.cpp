@@ -1,5 +1,6 @@
 #include "rules/moves.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "rules/links.h"

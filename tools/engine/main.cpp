@@ -1,5 +1,6 @@
 // tarn-engine: the rules engine's command-line tool.
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // "--name" for switches. Anything else is an error with a message fit for the user.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
