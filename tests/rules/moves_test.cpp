@@ -22,27 +22,21 @@ Position Compose(const Variant& variant, std::vector<int> near, std::vector<int>
   return named.position.value_or(Position{});
 }
 
-// A move as the case expects it: destination, where the turn ends, the jumped points.
-struct Expected {
-  int to, landing;
-  std::vector<int> captured;
-  bool operator==(const Expected&) const = default;
-};
-void PrintTo(const Expected& e, std::ostream* os) {
-  *os << "to " << e.to << " landing " << e.landing << " over";
-  for (int k : e.captured) *os << " " << k;
+// A move as text: "15" a step to 15; "19 x14" a capture landing on 19 over 14; "19>29 x14 x24"
+// a chain from the first landing 19 to 29 over 14 and 24.
+std::string Text(const Move& move) {
+  std::string text = std::to_string(move.to);
+  if (move.landing != move.to) text += ">" + std::to_string(move.landing);
+  ForEachPoint(move.captured, [&](int k) { text += " x" + std::to_string(k); });
+  return text;
 }
 
-std::vector<Expected> MovesFrom(const Position& position, int from) {
+std::vector<std::string> MovesFrom(const Position& position, int from) {
   MoveList moves;
   GenerateMoves(position, moves);
-  std::vector<Expected> found;
-  for (const Move& m : moves) {
-    if (m.from != from) continue;
-    std::vector<int> captured;
-    ForEachPoint(m.captured, [&](int k) { captured.push_back(k); });
-    found.push_back({m.to, m.landing, captured});
-  }
+  std::vector<std::string> found;
+  for (const Move& m : moves)
+    if (m.from == from) found.push_back(Text(m));
   return found;
 }
 
@@ -51,7 +45,7 @@ struct MoveCase {
   Variant variant;
   std::vector<int> near, far;
   int from;                     // a near piece; the near side moves
-  std::vector<Expected> moves;  // in direction order
+  std::vector<std::string> moves;  // in direction order
 };
 void PrintTo(const MoveCase& c, std::ostream* os) {
   *os << c.name;
@@ -80,124 +74,75 @@ INSTANTIATE_TEST_SUITE_P(
                  {9},
                  {14, 37},
                  9,
-                 {{19, 19, {14}},
-                  {15, 15, {}},
-                  {10, 10, {}},
-                  {6, 6, {}},
-                  {5, 5, {}},
-                  {4, 4, {}},
-                  {8, 8, {}},
-                  {13, 13, {}}}},
+                 {"19 x14", "15", "10", "6", "5", "4", "8", "13"}},
         MoveCase{"NoCaptureWhenThePointBeyondIsTaken",
                  kLocal0,
                  {9, 4, 5, 6, 8, 10, 13, 15},
                  {14, 19},
                  9,
                  {}},
-        MoveCase{
-            "NoCaptureOverOwnPiece", kLocal0, {9, 14, 4, 5, 6, 8, 10, 13}, {37}, 9, {{15, 15, {}}}},
-        MoveCase{"TriangleStepSpansTwoColumns",
-                 kLocal0,
-                 {2},
-                 {37},
-                 2,
-                 {{5, 5, {}}, {3, 3, {}}, {1, 1, {}}}},
+        MoveCase{"NoCaptureOverOwnPiece", kLocal0, {9, 14, 4, 5, 6, 8, 10, 13}, {37}, 9, {"15"}},
+        MoveCase{"TriangleStepSpansTwoColumns", kLocal0, {2}, {37}, 2, {"5", "3", "1"}},
         MoveCase{"LocalCaptureChainsOn",
                  kLocal0,
                  {9, 1},
                  {14, 24, 37},
                  9,
-                 {{19, 29, {14, 24}},
-                  {15, 15, {}},
-                  {10, 10, {}},
-                  {6, 6, {}},
-                  {5, 5, {}},
-                  {4, 4, {}},
-                  {8, 8, {}},
-                  {13, 13, {}}}},
+                 {"19>29 x14 x24", "15", "10", "6", "5", "4", "8", "13"}},
         // From 19 both t (over 24) and r (over 20) capture: the chain takes t.
         MoveCase{"ChainTakesTheFirstDirection",
                  kLocal0,
                  {9, 4, 5, 6, 8, 10, 13, 15},
                  {14, 24, 20, 37},
                  9,
-                 {{19, 29, {14, 24}}}},
+                 {"19>29 x14 x24"}},
         MoveCase{"ChainTurnsCorners",
                  kLocal0,
                  {7, 1},
                  {12, 23, 18, 37},
                  7,
-                 {{17, 29, {12, 23}}, {13, 13, {}}, {8, 8, {}}}},
+                 {"17>29 x12 x23", "13", "8"}},
         MoveCase{"OnlineCaptureEndsTheTurn",
                  kOnline0,
                  {9, 4, 5, 6, 8, 10, 13, 15},
                  {14, 24, 20, 37},
                  9,
-                 {{19, 19, {14}}}},
-        MoveCase{"GridHasNothingBelowItsEdge",
-                 kLocal1,
-                 {9},
-                 {31},
-                 9,
-                 {{14, 14, {}}, {15, 15, {}}, {10, 10, {}}, {8, 8, {}}, {13, 13, {}}}},
-        MoveCase{"GridCannotCaptureIntoAHiddenPoint",
-                 kLocal1,
-                 {14},
-                 {9, 31},
-                 14,
-                 {{19, 19, {}}, {15, 15, {}}, {13, 13, {}}}},
+                 {"19 x14"}},
+        MoveCase{
+            "GridHasNothingBelowItsEdge", kLocal1, {9}, {31}, 9, {"14", "15", "10", "8", "13"}},
+        MoveCase{
+            "GridCannotCaptureIntoAHiddenPoint", kLocal1, {14}, {9, 31}, 14, {"19", "15", "13"}},
         MoveCase{"TrianglesCaptureThroughTheCentre",
                  kLocal2,
                  {13},
                  {19, 31},
                  13,
-                 {{25, 25, {19}}, {14, 14, {}}, {9, 9, {}}, {8, 8, {}}, {7, 7, {}}}},
-        MoveCase{
-            "TrianglesHaveNoSideStepAtTheCentre",
-            kLocal2,
-            {19},
-            {31},
-            19,
-            {{24, 24, {}}, {25, 25, {}}, {15, 15, {}}, {14, 14, {}}, {13, 13, {}}, {23, 23, {}}}},
+                 {"25 x19", "14", "9", "8", "7"}},
+        MoveCase{"TrianglesHaveNoSideStepAtTheCentre",
+                 kLocal2,
+                 {19},
+                 {31},
+                 19,
+                 {"24", "25", "15", "14", "13", "23"}},
         MoveCase{"TigerCapturesGoats",
                  kNearTiger0,
                  {19},
                  {24, 14},
                  19,
-                 {{29, 29, {24}},
-                  {25, 25, {}},
-                  {20, 20, {}},
-                  {15, 15, {}},
-                  {9, 9, {14}},
-                  {13, 13, {}},
-                  {18, 18, {}},
-                  {23, 23, {}}}},
+                 {"29 x24", "25", "20", "15", "9 x14", "13", "18", "23"}},
         MoveCase{"TigerChainsLocally",
                  kNearTiger0,
                  {9},
                  {14, 24, 30},
                  9,
-                 {{19, 31, {14, 24, 30}},
-                  {15, 15, {}},
-                  {10, 10, {}},
-                  {6, 6, {}},
-                  {5, 5, {}},
-                  {4, 4, {}},
-                  {8, 8, {}},
-                  {13, 13, {}}}},
-        MoveCase{"GoatNeverCaptures", kFarTiger0, {14, 9}, {19}, 14, {{15, 15, {}}, {13, 13, {}}}},
+                 {"19>31 x14 x24 x30", "15", "10", "6", "5", "4", "8", "13"}},
+        MoveCase{"GoatNeverCaptures", kFarTiger0, {14, 9}, {19}, 14, {"15", "13"}},
         MoveCase{"TigerCannotJumpTwoGoatsInARow",
                  kNearTiger1,
                  {19},
                  {24, 29},
                  19,
-                 {{25, 25, {}},
-                  {20, 20, {}},
-                  {15, 15, {}},
-                  {14, 14, {}},
-                  {13, 13, {}},
-                  {18, 18, {}},
-                  {23, 23, {}}}}),
+                 {"25", "20", "15", "14", "13", "18", "23"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 class PlayedMoves : public ::testing::TestWithParam<Variant> {};
