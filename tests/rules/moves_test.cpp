@@ -44,7 +44,7 @@ struct MoveCase {
   const char* name;
   Variant variant;
   std::vector<int> near, far;
-  int from;                     // a near piece; the near side moves
+  int from;                        // a near piece; the near side moves
   std::vector<std::string> moves;  // in direction order
 };
 void PrintTo(const MoveCase& c, std::ostream* os) {
