@@ -43,7 +43,7 @@ std::string DrawBoardText(const InGameManagerScript& manager) {
     if (!vertex) continue;
     const Cell a = CellOf(static_cast<int>(i) + 1);
     // Lines are drawn from the point they leave upward or rightward, once each.
-    for (int d : {kT, kTr, kR, kLt}) {
+    for (int d : {rules::kT, rules::kTr, rules::kR, rules::kLt}) {
       const GameObject* next = NeighbourOf(vertex, d);
       if (!next) continue;
       int n = 0;
