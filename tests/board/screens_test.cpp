@@ -312,6 +312,10 @@ TEST_F(MenuPanels, RulesScrollByThemselvesUntilDraggedOrAtTheEnd) {
   Seconds(40);
   EXPECT_NEAR(scroll->transform().localPosition.y, RulesScript::kScrollEnd + 1, 0.01);
   EXPECT_FALSE(rules->IsInvoking("ScrollRules"));
+  // By then the end of the text has come into the window, which stays fixed on the panel.
+  const UIPanel* window = scroll->GetComponent<UIPanel>();
+  const float windowBottom = window->clipCenter.y - window->clipSize.y / 2;
+  EXPECT_GE(scroll->transform().localPosition.y + min.y, windowBottom);
 }
 
 struct PrizeCase {
