@@ -135,7 +135,10 @@ void InGameManagerScript::PauseButtonTap(GameObject*) {
   PlayTap();
   ShowOwner(pauseScreenScript, true);
   // Online the match goes on behind the pause screen.
-  if (!Settings::isOnLineMode) Time::SetTimeScale(0);
+  if (Settings::isOnLineMode) return;
+  Time::SetTimeScale(0);
+  for (const Ref<Kelv_PlayerScript>& side : {youPlayer, oppPlayer})
+    if (side) side->SilenceTimer();
 }
 
 void InGameManagerScript::GreySideButtons() {

@@ -99,6 +99,8 @@ class Kelv_PlayerScript : public Component {
   // --- Timer and time-outs
   void StartTimer();
   void StopTimer();
+  // Quiet while the match is paused; the first tick after it brings the ticking back.
+  void SilenceTimer();
   void UpdateTimer();
   void SetColor(float fillAmount);
   void EndTimer();

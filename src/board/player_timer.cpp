@@ -19,6 +19,7 @@ void Kelv_PlayerScript::StartTimer() {
     spr_TimerBg->gameObject()->SetActive(true);
     spr_TimerBg->fillAmount = 1;
   }
+  SetColor(1);  // not the colour the last turn ended in
   if (lbl_TimerCount) {
     lbl_TimerCount->gameObject()->SetActive(true);
     lbl_TimerCount->text = std::to_string(static_cast<int>(fMaxTimeToChaal));
@@ -58,6 +59,10 @@ void Kelv_PlayerScript::SetColor(float f) {
   if (!spr_TimerBg) return;
   // Green when full, yellow at half, red when empty.
   spr_TimerBg->color = f > 0.5f && f <= 1 ? Color{2 * (1 - f), 1, 0, 1} : Color{1, 2 * f, 0, 1};
+}
+
+void Kelv_PlayerScript::SilenceTimer() {
+  if (m_TimerSounObj) m_TimerSounObj->SetActive(false);
 }
 
 void Kelv_PlayerScript::StopTimer() {

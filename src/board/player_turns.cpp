@@ -215,8 +215,10 @@ void Kelv_PlayerScript::TapOnVertex(GameObject* goTapedOn) {
     Kelv_GotiScript* victim = PieceAt(*jumped);
     StartCoroutine(KillVertex(victim ? victim->gameObject() : nullptr, 0.25f));
     if (!Settings::isOnLineMode) {
-      // Locally a capture starts a chain that continues by itself from the landing point.
+      // Locally a capture starts a chain that continues by itself from the landing point; no
+      // piece can be chosen until it has ended.
       Util::Log("TapOnVertex : isKill :  goVertexTo : " + goTapedOn->name());
+      ReleasePieces(false);
       goKillerGoti = piece->gameObject();
       iKillingCount += 1;
       piece->MoveGoti(goTapedOn);

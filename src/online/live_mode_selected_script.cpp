@@ -184,7 +184,7 @@ void LiveModeSelectedScript::JoinFriendGameButtonTap(GameObject*) {
   if (!CheckInternet()) return;
   Show(m_EnterGameNumberScreen, true);
   if (InputGameId) {
-    InputGameId->SetValue("00000");
+    InputGameId->SetValue("");  // the hint shows what to type; typing must not add to a value
     InputGameId->defaultText = "11111";
     InputGameId->SetSelected(true);
   }

@@ -185,8 +185,16 @@ class UIScrollView : public Component {
   void BeginDrag();
   void Drag(Vector2 delta);
   void EndDrag();
+  // A turn of the mouse wheel: moves the content as a drag would, and counts as dragging until
+  // the end of this frame, so that the reader takes over from anything scrolling it by itself.
+  void Scroll(Vector2 delta);
+  void LateUpdate() override;
   // The extent of the content in this object's local space (from its widgets).
   void ContentBounds(Vector2& min, Vector2& max) const;
+
+ private:
+  bool held_ = false;      // a pointer drags it
+  bool wheeling_ = false;  // the wheel turned it this frame
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -41,16 +41,20 @@ PauseScreenScript* BuildPauseScreen(GameObject* parent, SoundManager* sounds) {
   AddSprite(screen, "header", "panel_header", {0, 330, 0}, 2, 0.9f);
   pause->lbl_Pause =
       AddLabel(screen, "lbl_Pause", "Paused", {0, 336, 0}, 3, 48, palette::kCream, {400, 64}, true);
+  // Online the alert, between the ribbon and the switches, takes the title's place: the ribbon's
+  // online title is shown and hidden with it.
   pause->lbl_Alert = AddLabel(screen, "lbl_Alert", "The match goes on while you are here",
-                              {0, 180, 0}, 3, 32, palette::kInk, {500, 90}, true);
+                              {0, 230, 0}, 3, 28, palette::kInk, {520, 80}, true);
   pause->lbl_Alert->wrap = true;
-  pause->m_SFXButton = AddButton(screen, "m_SFXButton", "SoundOnButton", {-90, 130, 0}, 4);
-  pause->m_MusicButton = AddButton(screen, "m_MusicButton", "MusicOnButton", {90, 130, 0}, 4);
-  AddLabel(screen, "sfx_caption", "Sound", {-90, 45, 0}, 3, 28, palette::kInk, {160, 40}, true);
-  AddLabel(screen, "music_caption", "Music", {90, 45, 0}, 3, 28, palette::kInk, {160, 40}, true);
+  AddLabel(pause->lbl_Alert->gameObject(), "lbl_Title", "Online", {0, 106, 0}, 3, 48,
+           palette::kCream, {400, 64}, true);
+  pause->m_SFXButton = AddButton(screen, "m_SFXButton", "SoundOnButton", {-90, 120, 0}, 4);
+  pause->m_MusicButton = AddButton(screen, "m_MusicButton", "MusicOnButton", {90, 120, 0}, 4);
+  AddLabel(screen, "sfx_caption", "Sound", {-90, 35, 0}, 3, 28, palette::kInk, {160, 40}, true);
+  AddLabel(screen, "music_caption", "Music", {90, 35, 0}, 3, 28, palette::kInk, {160, 40}, true);
   pause->m_ResumeButton =
-      AddPillButton(screen, "m_ResumeButton", "btn_green", {0, -80, 0}, "Resume", Color::White());
-  pause->m_MainMenuButton = AddPillButton(screen, "m_MainMenuButton", "btn_teal", {0, -220, 0},
+      AddPillButton(screen, "m_ResumeButton", "btn_green", {0, -90, 0}, "Resume", Color::White());
+  pause->m_MainMenuButton = AddPillButton(screen, "m_MainMenuButton", "btn_teal", {0, -225, 0},
                                           "Main menu", palette::kCream);
   screen->SetActive(false);
   return pause;

@@ -83,6 +83,8 @@ const std::vector<RulesBlock>& RulesText() {
   return text;
 }
 
+// The automatic scroll stops at RulesScript::kScrollEnd: the text is set so that it fills the
+// window then, down to its last line.
 constexpr float kRulesWidth = 540, kTextSize = 28, kLineSpacing = 1.3f;
 
 // The height a wrapped paragraph needs, from an average glyph width of half the font size.
@@ -100,7 +102,7 @@ void AddRulesContent(GameObject* content, float top) {
     const std::string name = "rules_" + std::to_string(n++);
     switch (block.kind) {
       case RulesBlock::Heading:
-        y -= 24;
+        y -= 16;
         AddLabel(content, name, block.text, {0, y - 26, 0}, 1, 38, kInk, {kRulesWidth, 52}, true);
         y -= 62;
         break;
@@ -112,8 +114,8 @@ void AddRulesContent(GameObject* content, float top) {
         break;
       }
       case RulesBlock::Picture:
-        AddSprite(content, name, block.text, {0, y - 110, 0}, 1);
-        y -= 236;
+        AddSprite(content, name, block.text, {0, y - 85, 0}, 1, 0.75f);
+        y -= 170;
         break;
     }
   }

@@ -17,10 +17,11 @@ constexpr int kBannerDepth = 880;
 constexpr Color kDim{kTextOnDark.r, kTextOnDark.g, kTextOnDark.b, 0.75f};
 
 void BuildOnlinePopup(ChatManager& chat, GameObject* root) {
-  // The popup rests at the top edge and waits 140 higher, just off the canvas.
-  GameObject* anchor = AddPanel(root, "OnlinePopup", kOnlinePopupDepth, {0, 566, 0});
+  // The popup rests at the top edge and waits 140 higher, wholly off the canvas: it is no taller
+  // than that.
+  GameObject* anchor = AddPanel(root, "OnlinePopup", kOnlinePopupDepth, {0, 572, 0});
   GameObject* popup = Place(anchor, "m_PlayerOnlinePopup", {0, 140, 0});
-  AddSizedSprite(popup, "Bg", "panel_toast", {}, 1, {560, 144});
+  AddSizedSprite(popup, "Bg", "panel_toast", {}, 1, {560, 132});
   chat.spr_Status_PlayerStatus =
       AddSprite(popup, "spr_Status_PlayerStatus", "status_dot", {-230, 0, 0}, 2, 1.2f);
   UILabel* name = AddLabel(popup, "lbl_Status_PlayerName", "", {20, 22, 0}, 2, 34, kTextOnDark,

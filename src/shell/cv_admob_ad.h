@@ -52,6 +52,13 @@ class CV_AdMobAd : public Component {
   bool IsIntReady();
   void RefreshInt() { IsIntReady(); }
   void ShowInt();
+  // The fixed moments' rule: show a loaded interstitial, else ask for a new one.
+  void ShowIntOrRefresh() {
+    if (IsIntReady())
+      ShowInt();
+    else
+      RefreshInt();
+  }
 
   void InitBannerBottom();
   void InitBannerTop();

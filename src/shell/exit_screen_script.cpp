@@ -6,11 +6,7 @@
 namespace tarn {
 
 void ExitScreenScript::OnEnable() {
-  CV_AdMobAd& ads = CV_AdMobAd::Instance();
-  if (ads.IsIntReady())
-    ads.ShowInt();
-  else
-    ads.RefreshInt();
+  CV_AdMobAd::Instance().ShowIntOrRefresh();
 }
 
 void ExitScreenScript::Start() {

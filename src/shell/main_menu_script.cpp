@@ -38,10 +38,12 @@ void MainMenuScript::Start() {
   Settings& settings = Settings::get();
   if (!settings.isComeToHomeByGameOver) {
     CV_AdMobAd& ads = CV_AdMobAd::Instance();
-    if (ads.IsIntReady())
-      ads.ShowInt();
-    else
+    if (!ads.IsIntReady())
       ads.RefreshInt();
+    else if (m_PrivacyContainer && m_PrivacyContainer->activeSelf())
+      isInterstitialWaiting = true;
+    else
+      ads.ShowInt();
   }
   settings.isComeToHomeByGameOver = false;
 
@@ -53,7 +55,7 @@ void MainMenuScript::Start() {
 void MainMenuScript::Update() {
   if (!Input::GetBackKeyDown()) return;
   if (m_PrivacyContainer && m_PrivacyContainer->activeSelf()) {
-    m_PrivacyContainer->SetActive(false);
+    ClosePrivacy();
   } else if (settingScreen && settingScreen->gameObject()->activeSelf()) {
     settingScreen->ClosedButtonOnTap(settingScreen->gameObject());
   } else if (exitScreenScript) {
@@ -64,7 +66,14 @@ void MainMenuScript::Update() {
 
 void MainMenuScript::OkayPrivacyButtonTap(GameObject*) {
   PlayTap();
+  ClosePrivacy();
+}
+
+void MainMenuScript::ClosePrivacy() {
   if (m_PrivacyContainer) m_PrivacyContainer->SetActive(false);
+  if (!isInterstitialWaiting) return;
+  isInterstitialWaiting = false;
+  CV_AdMobAd::Instance().ShowIntOrRefresh();
 }
 
 void MainMenuScript::DisconnectChat() {

@@ -26,6 +26,8 @@ class MainMenuScript : public Component {
   Ref<UIButton> m_OnLineButton;
   Ref<Loop_BG_Sound_Manager> loop_BG_Sound_Manager;  // found at start
   Ref<SoundManager> soundManager;
+  // The entry interstitial waits while the privacy notice shows: the notice comes first.
+  bool isInterstitialWaiting = false;
 
   void Start() override;
   void Update() override;
@@ -41,6 +43,8 @@ class MainMenuScript : public Component {
 
  private:
   void PlayTap();
+  // Closes the privacy notice, then lets the entry interstitial that waited for it come.
+  void ClosePrivacy();
   // Offline matches: the flags the match reads, then the match scene.
   void StartOfflineMatch(GameObject* button, bool againstComputer);
 };

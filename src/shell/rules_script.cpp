@@ -6,6 +6,10 @@ void RulesScript::Start() {
   if (m_CloseButton) m_CloseButton->AddOnClick(this, &RulesScript::CloseButtonOnTap);
 }
 
+void RulesScript::Update() {
+  if (Input::GetBackKeyDown()) CloseButtonOnTap(gameObject());
+}
+
 void RulesScript::ShowRulesScreen() {
   if (m_MainMenu) m_MainMenu->SetActive(false);
   if (UIScrollView* scroll = m_RulesScroll.get()) {

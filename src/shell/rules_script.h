@@ -18,6 +18,8 @@ class RulesScript : public Component {
   static constexpr float kScrollEnd = 3215;
 
   void Start() override;
+  // The back key closes the screen as its close button does (the menu under it is hidden).
+  void Update() override;
 
   void ShowRulesScreen();
   void InvokeRepeatingDaley();

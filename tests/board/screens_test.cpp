@@ -91,6 +91,56 @@ TEST_F(Screens, OnlinePauseOnlyCoversTheMatch) {
   EXPECT_FALSE(Settings::isPause);
 }
 
+// Where a widget, or everything drawn under an object, lies on the canvas.
+struct Extent {
+  Vector2 min, max;
+  bool Overlaps(const Extent& o) const {
+    return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+  }
+};
+Extent Drawn(const GameObject* o) {
+  Vector2 min, max;
+  ui::WidgetBounds(o, min, max);
+  const Vector3 at = o->WorldPosition();
+  return {{at.x + min.x, at.y + min.y}, {at.x + max.x, at.y + max.y}};
+}
+Extent Own(const UIWidget* w) {
+  const Vector3 at = w->gameObject()->WorldPosition(), s = w->gameObject()->WorldScale();
+  const Vector2 half{w->width * s.x / 2, w->height * s.y / 2};
+  return {{at.x - half.x, at.y - half.y}, {at.x + half.x, at.y + half.y}};
+}
+
+TEST_F(Screens, PauseScreenKeepsItsPartsApartAndItsRibbonTitledOnlineAndOffline) {
+  Compose({false, 0, true, {9}, {37}});
+  GameObject* screen = pause()->gameObject();
+  const Extent ribbon = Own(screen->FindChild("header")->GetComponent<UISprite>());
+  for (const bool online : {false, true}) {
+    const char* mode = online ? "online" : "offline";
+    Settings::isOnLineMode = online;
+    Tap(Object(manager->m_PauseButton));
+    ASSERT_TRUE(screen->activeSelf());
+    int titles = 0;
+    for (UILabel* label : screen->GetComponentsInChildren<UILabel>())
+      if (!label->text.empty() && ribbon.Overlaps(Own(label))) ++titles;
+    EXPECT_EQ(titles, 1) << mode << ": one title on the ribbon";
+    std::vector<std::pair<std::string, Extent>> parts = {
+        {"ribbon", ribbon},
+        {"sound", Drawn(Object(pause()->m_SFXButton))},
+        {"music", Drawn(Object(pause()->m_MusicButton))},
+        {"sound caption", Drawn(screen->FindChild("sfx_caption"))},
+        {"music caption", Drawn(screen->FindChild("music_caption"))},
+        {"resume", Drawn(Object(pause()->m_ResumeButton))},
+        {"main menu", Drawn(Object(pause()->m_MainMenuButton))}};
+    if (online) parts.push_back({"alert", Own(pause()->lbl_Alert.get())});
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(parts[i].second.Overlaps(parts[j].second))
+            << mode << ": " << parts[i].first << " over " << parts[j].first;
+    Tap(Object(pause()->m_ResumeButton));
+  }
+  Settings::isOnLineMode = false;
+}
+
 TEST_F(Screens, FirstPauseMovesTheMusicOnAndTheSwitchesWork) {
   Compose({false, 0, true, {9}, {37}});
   EXPECT_EQ(audio.MusicTrackPlaying(), -1);
@@ -262,6 +312,10 @@ TEST_F(MenuPanels, RulesScrollByThemselvesUntilDraggedOrAtTheEnd) {
   Seconds(40);
   EXPECT_NEAR(scroll->transform().localPosition.y, RulesScript::kScrollEnd + 1, 0.01);
   EXPECT_FALSE(rules->IsInvoking("ScrollRules"));
+  // By then the end of the text has come into the window, which stays fixed on the panel.
+  const UIPanel* window = scroll->GetComponent<UIPanel>();
+  const float windowBottom = window->clipCenter.y - window->clipSize.y / 2;
+  EXPECT_GE(scroll->transform().localPosition.y + min.y, windowBottom);
 }
 
 struct PrizeCase {

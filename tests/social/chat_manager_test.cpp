@@ -3,6 +3,7 @@
 // cancelling; and the online-play banner.
 #include <gtest/gtest.h>
 
+#include "runtime/ui/ui_system.h"
 #include "shell/constants.h"
 #include "social/game_manager.h"
 #include "social_fixture.h"
@@ -77,6 +78,24 @@ TEST_F(ChatManagerTest, QuickUpdatesWithoutAListenerShowOnePopupEveryThreeSecond
   }
   EXPECT_EQ(Chat().spr_Status_PlayerStatus->color, (Color{0, 1, 0, 1})) << "green for any status";
   EXPECT_NEAR(Chat().fDelay, 0, 1e-4) << "every popup gave its time back";
+}
+
+TEST_F(ChatManagerTest, TheOnlinePopupWaitsWhollyOffTheCanvasAndComesWhollyOntoIt) {
+  // The popup's drawn extent, top and bottom, on the canvas.
+  auto extent = [this] {
+    Vector2 min, max;
+    ui::WidgetBounds(OnlinePopup(), min, max);
+    const float y = OnlinePopup()->WorldPosition().y;
+    return std::pair{y + min.y, y + max.y};
+  };
+  const float canvasTop = kCanvasHeight / 2;
+  EXPECT_GE(extent().first, canvasTop) << "waiting, no edge of it shows";
+  Chat().OnStatusUpdate("bob123456", 2, false, nullptr);
+  Seconds(1);
+  EXPECT_LE(extent().second, canvasTop) << "shown, all of it is on the canvas";
+  EXPECT_GT(extent().first, 0) << "at the top";
+  Seconds(2);
+  EXPECT_GE(extent().first, canvasTop) << "gone again";
 }
 
 TEST_F(ChatManagerTest, AListenerGetsTheUpdatesAndNoPopupShows) {

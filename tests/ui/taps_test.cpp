@@ -22,6 +22,17 @@ class TapTest : public EngineTest {
     button->onClick.emplace_back(nullptr, [taps](GameObject*) { ++*taps; });
     return o;
   }
+  // A 400 x 400 window at the origin onto 1000 units of content, its top at the window's top.
+  UIScrollView* ScrollWindow() {
+    GameObject* view = CreateObject("scroll");
+    auto* panel = view->AddComponent<UIPanel>();
+    panel->clipping = true;
+    panel->clipSize = {400, 400};
+    GameObject* content = CreateObject("content", view);
+    content->AddComponent<UISprite>()->SetSize(400, 1000);
+    content->transform.localPosition = {0, -300, 0};
+    return view->AddComponent<UIScrollView>();
+  }
 };
 
 TEST_F(TapTest, FrontMostEnabledAreaReceivesTheTap) {
@@ -137,14 +148,9 @@ TEST_F(TapTest, InputFieldTakesFocusValidatesAndLimits) {
 }
 
 TEST_F(TapTest, DragMovesTheScrollViewAndAShortPressIsATap) {
-  GameObject* view = CreateObject("scroll");
-  auto* panel = view->AddComponent<UIPanel>();
-  panel->clipping = true;
-  panel->clipSize = {400, 400};
-  auto* scroll = view->AddComponent<UIScrollView>();
-  GameObject* content = CreateObject("content", view);
-  content->AddComponent<UISprite>()->SetSize(400, 1000);
-  content->transform.localPosition = {0, -300, 0};  // top edge at the window's top (200)
+  UIScrollView* scroll = ScrollWindow();
+  GameObject* view = scroll->gameObject();
+  auto* panel = view->GetComponent<UIPanel>();
 
   auto& ui = UiSystem::Shared();
   ui.PointerDown({0, 0});
@@ -162,6 +168,46 @@ TEST_F(TapTest, DragMovesTheScrollViewAndAShortPressIsATap) {
   ui.PointerMove({5, 405});
   ui.PointerUp({5, 405});
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(TapTest, WheelMovesTheScrollViewUnderThePointerAndCountsAsADragForItsFrame) {
+  UIScrollView* scroll = ScrollWindow();
+  GameObject* view = scroll->gameObject();
+  auto* panel = view->GetComponent<UIPanel>();
+  Frames(1);
+
+  auto& ui = UiSystem::Shared();
+  struct WheelCase {
+    const char* what;
+    Vector2 at, delta;
+    float expected;  // the view's position afterwards
+  };
+  for (const WheelCase& c : {
+           WheelCase{"down the text", {0, 0}, {0, 240}, 240},
+           WheelCase{"back up", {0, 100}, {0, -80}, 160},
+           WheelCase{"outside the window", {0, 300}, {0, 80}, 160},
+           WheelCase{"far beyond the end", {0, 0}, {0, 5000}, 600},
+           WheelCase{"far beyond the top", {0, 0}, {0, -5000}, 0},
+       }) {
+    bool draggedInItsFrame = false;
+    engine.Frame(kFrame, [&] {
+      ui.Wheel(c.at, c.delta);
+      draggedInItsFrame = scroll->isDragging;
+    });
+    EXPECT_NEAR(view->transform.localPosition.y, c.expected, 0.01) << c.what;
+    EXPECT_NEAR(panel->clipOffset.y, -c.expected, 0.01) << c.what;
+    EXPECT_EQ(draggedInItsFrame, c.delta.y != 0 && std::string(c.what) != "outside the window")
+        << c.what;
+    EXPECT_FALSE(scroll->isDragging) << c.what << ": the wheel's drag ends with its frame";
+  }
+
+  // A pointer drag that goes on across a turn of the wheel is still a drag after its frame.
+  ui.PointerDown({0, 0});
+  ui.PointerMove({0, 50});
+  engine.Frame(kFrame, [&] { ui.Wheel({0, 0}, {0, 80}); });
+  EXPECT_TRUE(scroll->isDragging);
+  ui.PointerUp({0, 50});
+  EXPECT_FALSE(scroll->isDragging);
 }
 
 }  // namespace

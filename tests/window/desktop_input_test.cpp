@@ -155,5 +155,48 @@ TEST_F(DesktopInputTest, TypingGoesToTheFocusedField) {
   EXPECT_EQ(submits, 1);
 }
 
+TEST_F(DesktopInputTest, TheWheelScrollsTheViewUnderTheMouse) {
+  GameObject* o = CreateObject("Scroll");
+  auto* panel = o->AddComponent<UIPanel>();
+  panel->clipping = true;
+  panel->clipSize = {300, 300};
+  o->AddComponent<UIScrollView>();
+  GameObject* content = CreateObject("Content", o);
+  content->AddComponent<UISprite>()->SetSize(300, 3000);
+  content->transform.localPosition = {0, -1350, 0};  // top edge at the window's top
+  const CanvasView view = CanvasView::Fit(450, 800);
+  Feed({}, view, 1);
+
+  auto wheel = [&](float y, SDL_FPoint at, Uint32 direction = SDL_MOUSEWHEEL_NORMAL,
+                   Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.which = which;
+    e.wheel.direction = direction;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.preciseY = y;
+    e.wheel.mouseX = static_cast<Sint32>(at.x);
+    e.wheel.mouseY = static_cast<Sint32>(at.y);
+    return e;
+  };
+  const SDL_FPoint inside = view.ToPixels({0, 0}), outside = view.ToPixels({0, 300});
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    float position;  // of the view afterwards
+  };
+  for (const Case& c : {
+           Case{"toward the user: on down the text", wheel(-2, inside), 160},
+           Case{"away from the user: back up", wheel(1, inside), 80},
+           Case{"flipped by the system", wheel(1, inside, SDL_MOUSEWHEEL_FLIPPED), 160},
+           Case{"half a notch of a touchpad", wheel(-0.5f, inside), 200},
+           Case{"over no scroll view", wheel(-1, outside), 200},
+           Case{"a touch's copy", wheel(-1, inside, SDL_MOUSEWHEEL_NORMAL, SDL_TOUCH_MOUSEID), 200},
+       }) {
+    Feed({c.event}, view, 1);
+    EXPECT_NEAR(o->transform.localPosition.y, c.position, 0.01) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::sdl

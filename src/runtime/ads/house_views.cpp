@@ -1,7 +1,10 @@
 #include "runtime/ads/house_views.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "runtime/engine/engine.h"
 #include "runtime/ui/sprite_atlas.h"
 
 namespace tarn::ads {
@@ -15,6 +18,16 @@ constexpr const char* kBannerCreative = "house_banner_tarn";
 constexpr const char* kFullScreenCreative = "house_interstitial_tarn";
 
 Ref<HouseAdsHost> host;
+
+// The open views, oldest first.
+std::vector<FullScreenView*>& OpenViews() {
+  static std::vector<FullScreenView*> views;
+  return views;
+}
+
+void Forget(FullScreenView* view) {
+  std::erase(OpenViews(), view);
+}
 
 void NameCreatives() {
   ui::SpriteAtlas::Shared().AddFile(kBannerCreative, "ads/house_banner_tarn.svg");
@@ -62,6 +75,7 @@ HouseAdsHost& Host() {
     GameObject* root = CreateObject("HouseAds");
     DontDestroyOnLoad(root);
     host = root->AddComponent<HouseAdsHost>();
+    engine::Engine::Current().SetBackKeyTaker(&FullScreenView::CloseNewest);
   }
   return *host;
 }
@@ -119,7 +133,7 @@ void FullScreenView::Open(const std::string& objectName, std::function<void()> o
     auto* button = close->gameObject()->AddComponent<UIButton>();
     std::weak_ptr<bool> alive = alive_;
     button->onClick.emplace_back(&Host(), [this, alive](GameObject*) {
-      if (!alive.expired() && open_ && onClose_) onClose_();
+      if (!alive.expired()) RequestClose();
     });
     close_ = close->gameObject();
     root_ = root;
@@ -127,11 +141,28 @@ void FullScreenView::Open(const std::string& objectName, std::function<void()> o
   SetCaption("");
   SetCloseVisible(true);
   root_->SetActive(true);
+  Forget(this);
+  OpenViews().push_back(this);
 }
 
 void FullScreenView::Close() {
   open_ = false;
+  Forget(this);
   if (root_) root_->SetActive(false);
+}
+
+void FullScreenView::RequestClose() {
+  if (open_ && onClose_) onClose_();
+}
+
+bool FullScreenView::CloseNewest() {
+  // A view whose objects went with an engine of the past is not on the screen.
+  std::vector<FullScreenView*>& views = OpenViews();
+  const auto shown =
+      std::find_if(views.rbegin(), views.rend(), [](FullScreenView* v) { return bool(v->root_); });
+  if (shown == views.rend()) return false;
+  (*shown)->RequestClose();
+  return true;
 }
 
 void FullScreenView::SetCaption(const std::string& text) {
@@ -144,6 +175,7 @@ void FullScreenView::SetCloseVisible(bool visible) {
 
 void FullScreenView::Discard() {
   open_ = false;
+  Forget(this);
   if (root_) Destroy(root_.get());
   root_.reset();
 }

@@ -22,10 +22,12 @@ HouseAdsHost& Host();
 // The banner strip ("HouseAdBanner"), inactive until shown.
 GameObject* MakeBannerView(AdPosition position);
 
-// A full-screen advert with its close button ("HouseAdClose") and a caption line.
+// A full-screen advert with its close button ("HouseAdClose") and a caption line. The back key
+// closes the newest open one as its close button would, and goes no further.
 class FullScreenView {
  public:
-  // onClose runs when the close button is tapped, as long as the view is open.
+  // onClose runs when the close button is tapped or the back key pressed, as long as the view is
+  // open.
   void Open(const std::string& objectName, std::function<void()> onClose);
   void Close();
   void SetCaption(const std::string& text);
@@ -35,7 +37,12 @@ class FullScreenView {
   void Discard();
   ~FullScreenView();
 
+  // Closes the newest view on the screen as its close button would; false when none shows.
+  static bool CloseNewest();
+
  private:
+  void RequestClose();
+
   Ref<GameObject> root_;
   Ref<UILabel> caption_;
   Ref<GameObject> close_;

@@ -38,9 +38,14 @@ class Engine {
   // Destroys an object now, as the end of a frame would (test set-up).
   void DestroyNow(GameObject* object);
 
-  // Input of the current frame, set in the input phase.
-  void PressBackKey() { backKeyDown_ = true; }
+  // Input of the current frame, set in the input phase. What is drawn over the game and closes on
+  // the back key (a full-screen advert, as on a phone) takes the key first: the taker answers
+  // true when it did, and the game then never sees that press.
+  void PressBackKey() {
+    if (!backKeyTaker_ || !backKeyTaker_()) backKeyDown_ = true;
+  }
   bool BackKeyDown() const { return backKeyDown_; }
+  void SetBackKeyTaker(std::function<bool()> taker) { backKeyTaker_ = std::move(taker); }
   void SetApplicationPaused(bool paused);
   bool ApplicationPaused() const { return paused_; }
 
@@ -141,6 +146,7 @@ class Engine {
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   int64_t frameCount_ = 0;
   bool backKeyDown_ = false;
+  std::function<bool()> backKeyTaker_;
   bool paused_ = false;
   bool frameRequested_ = false;
   bool inFrame_ = false;

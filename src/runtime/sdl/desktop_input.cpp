@@ -4,6 +4,12 @@
 #include "runtime/ui/ui_system.h"
 
 namespace tarn::sdl {
+namespace {
+
+// Canvas units the content moves for one notch of the wheel.
+constexpr float kWheelStep = 80;
+
+}  // namespace
 
 void DesktopInput::Pointer(Kind kind, Vector2 at) {
   // Only the newest position of a run of moves matters.
@@ -42,6 +48,16 @@ bool DesktopInput::Take(const SDL_Event& event, const CanvasView& view, float pi
       mouseDown_ = false;
       Pointer(Kind::Up, mouseAt(event.button.x, event.button.y));
       return true;
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) return false;
+      const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+      // Turned away from the user, the wheel goes back up the text: the content moves down.
+      const Vector2 delta{-event.wheel.preciseX * flip * kWheelStep,
+                          -event.wheel.preciseY * flip * kWheelStep};
+      if (delta.x == 0 && delta.y == 0) return false;
+      actions_.push_back({Kind::Wheel, mouseAt(event.wheel.mouseX, event.wheel.mouseY), {}, delta});
+      return true;
+    }
     case SDL_FINGERDOWN:
       // One finger at a time drives the pointer; the others are ignored until it lifts.
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown_ || mouseDown_) return false;
@@ -110,6 +126,9 @@ void DesktopInput::Apply(engine::Engine& engine, ui::UiSystem& ui) {
         break;
       case Kind::Up:
         ui.PointerUp(action.at);
+        break;
+      case Kind::Wheel:
+        ui.Wheel(action.at, action.delta);
         break;
       case Kind::Text:
         ui.TypeText(action.text);

@@ -1,5 +1,6 @@
-// Turns SDL events into the game's input: mouse and touch as canvas pointer gestures, the back key,
-// typing, and the app going to the background and back. Events are gathered between frames and
+// Turns SDL events into the game's input: mouse and touch as canvas pointer gestures, the mouse
+// wheel over scroll views, the back key (Escape), typing, and the app going to the background and
+// back. Events are gathered between frames and
 // applied in the input phase of the next one.
 #pragma once
 
@@ -28,11 +29,12 @@ class DesktopInput {
   void Apply(engine::Engine& engine, ui::UiSystem& ui);
 
  private:
-  enum class Kind { Down, Move, Up, Text, Backspace, Enter, Back, Pause, Resume };
+  enum class Kind { Down, Move, Up, Wheel, Text, Backspace, Enter, Back, Pause, Resume };
   struct Action {
     Kind kind;
     Vector2 at{};
     std::string text;
+    Vector2 delta{};  // Wheel: how far the content moves, in canvas units
   };
   void Pointer(Kind kind, Vector2 at);
 

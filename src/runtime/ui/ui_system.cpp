@@ -192,20 +192,29 @@ void UiSystem::TapObject(GameObject* receiver) {
     if (Component* c = ref.get()) c->OnTap();
 }
 
+UIScrollView* UiSystem::ScrollViewAt(Vector2 p) const {
+  if (!alerts_.empty()) return nullptr;
+  if (GameObject* hit = HitTest(p))
+    if (auto* view = hit->GetComponentInParent<UIScrollView>()) return view;
+  // The scroll view's empty space, inside its window, moves it too.
+  UIScrollView* found = nullptr;
+  WalkScene([&](const GameObject& o, const Layer& layer) {
+    if (auto* view = o.GetComponent<UIScrollView>();
+        view && layer.clipped && layer.clip.Contains(p))
+      found = const_cast<UIScrollView*>(view);
+  });
+  return found;
+}
+
 void UiSystem::PointerDown(Vector2 p) {
   pointerDown_ = true;
   dragging_ = false;
   downAt_ = lastAt_ = p;
-  dragged_ = nullptr;
-  if (!alerts_.empty()) return;
-  if (GameObject* hit = HitTest(p)) dragged_ = hit->GetComponentInParent<UIScrollView>();
-  if (dragged_) return;
-  // A press on the scroll view's empty space, inside its window, drags it too.
-  WalkScene([&](const GameObject& o, const Layer& layer) {
-    if (auto* view = o.GetComponent<UIScrollView>();
-        view && layer.clipped && layer.clip.Contains(p))
-      dragged_ = view;
-  });
+  dragged_ = ScrollViewAt(p);
+}
+
+void UiSystem::Wheel(Vector2 p, Vector2 delta) {
+  if (UIScrollView* view = ScrollViewAt(p)) view->Scroll(delta);
 }
 
 void UiSystem::PointerMove(Vector2 p) {

@@ -75,6 +75,8 @@ class UiSystem {
   void PointerMove(Vector2 p);
   void PointerUp(Vector2 p);
   bool PointerIsDown() const { return pointerDown_; }
+  // The mouse wheel at p: the scroll view there moves by delta (canvas units, y up).
+  void Wheel(Vector2 p, Vector2 delta);
 
   // Keyboard focus and typing.
   UIInput* FocusedInput() const { return focused_.get(); }
@@ -94,6 +96,9 @@ class UiSystem {
   std::vector<DrawItem> CollectDrawList() const;
 
  private:
+  // The scroll view that a press or the wheel at p moves (nullptr: none, or an alert is open).
+  UIScrollView* ScrollViewAt(Vector2 p) const;
+
   Ref<UIInput> focused_;
   std::vector<Alert> alerts_;
   bool pointerDown_ = false;

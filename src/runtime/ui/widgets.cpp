@@ -226,10 +226,24 @@ void UIScrollView::ContentBounds(Vector2& min, Vector2& max) const {
 }
 
 void UIScrollView::BeginDrag() {
+  held_ = true;
   isDragging = true;
 }
 void UIScrollView::EndDrag() {
-  isDragging = false;
+  held_ = false;
+  isDragging = wheeling_;
+}
+
+void UIScrollView::Scroll(Vector2 delta) {
+  wheeling_ = true;
+  isDragging = true;
+  Drag(delta);
+}
+
+void UIScrollView::LateUpdate() {
+  if (!wheeling_) return;
+  wheeling_ = false;
+  isDragging = held_;
 }
 
 void UIScrollView::Drag(Vector2 delta) {
