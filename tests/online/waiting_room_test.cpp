@@ -1,13 +1,17 @@
 // The waiting room of a world room: nobody comes (the computer takes the seat, in the game's own
 // time, and nobody can join the room any more), and a host who leaves hands the room over.
-#include <thread>
-
 #include "online_steps.h"
 
 namespace tarn::testing {
 namespace {
 
 using WaitingRoom = OnlineMatch;
+
+constexpr const char* kOpponentSeat = "onLineControllerScript/Opp_Parent";
+
+bool GuestSeated(const Json& seat) {
+  return HasChild(seat, "OnLinePlayer");
+}
 
 int Count(const BoardState& board, char side) {
   int n = 0;
@@ -72,10 +76,11 @@ class Countdown : public OnlineMatch {
     ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
                        "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
         << Logs();
-    // The host's clock stands still between its lines: give the guest's arrival real time.
-    std::this_thread::sleep_for(300ms);
+    // The host's clock stands still between its lines: it goes on a frame at a time until the
+    // guest's arrival has reached it.
+    ASSERT_TRUE(FrameByFrame(*a, kOpponentSeat, GuestSeated)) << Logs();
     ASSERT_TRUE(
-        a->Run("until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 2\n"
+        a->Run("expect exists onLineControllerScript/Opp_Parent/OnLinePlayer\n"
                "expect active onLineControllerScript/m_GoButton\n"
                "wait 41.5\n"
                "expect text onLineControllerScript/lbl_Timer \"9\"\n"
@@ -104,9 +109,10 @@ TEST_F(Countdown, AtZeroBothDevicesStartTheSameMatch) {
 TEST_F(Countdown, AGuestGoneBeforeZeroLeavesTheHostTheTimeOutScreen) {
   MeetAndWaitTo10s();
   b->Kill();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(FrameByFrame(*a, kOpponentSeat, [](const Json& seat) { return !GuestSeated(seat); }))
+      << Logs();
   ASSERT_TRUE(
-      a->Run("until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 5\n"
+      a->Run("expect missing onLineControllerScript/Opp_Parent/OnLinePlayer\n"
              "wait 10\n"
              "expect active onLineControllerScript/m_TimeOutScreen\n"
              "expect inactive onLineControllerScript/m_BackButton\n"

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/storage.h"
+#include "runtime/engine/environment.h"
 #include "runtime/net/chat_client.h"
 #include "runtime/net/engine/net_objects.h"
 #include "runtime/net/engine/online.h"
@@ -92,6 +93,7 @@ Multiplayer& MultiplayerService() {
   static net::MultiplayerClient* fallback = [] {
     static net::MultiplayerClient client("", [] { WakeMainLoop(); });
     client.SetServerUrlSource([] { return net::ServerUrl(); });
+    client.SetBackgroundScale(engine::EnvironmentNumber("TARN_KEEPALIVE_SCALE", 1, 0.001, 1000));
     client.AddListener(&net::NetObjects::Instance());
     AddFrameService(&FrameHook());
     return &client;
