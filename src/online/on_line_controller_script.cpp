@@ -58,7 +58,7 @@ void OnLineControllerScript::OnEnable() {
   Invoke("UpdateWaiting", 0.2f, [this] { UpdateWaiting(); });
   Multiplayer& service = MultiplayerService();
   service.SetAutoJoinLobby(false);
-  service.SetBackgroundTimeout(90);
+  service.SetBackgroundTimeout(OnlineSettings::WaitingRoomKeepAlive);
 }
 
 void OnLineControllerScript::OnDisable() {

@@ -1,6 +1,6 @@
 // The ends of an online match other than a normal one: a player who lets the turn time run out
-// (with the pause screen open, which online stops nothing), an opponent whose process dies, and
-// a server that goes away.
+// (with the pause screen open, which online stops nothing), an opponent whose process dies, a
+// device left in the background, and a server that goes away.
 #include <chrono>
 #include <thread>
 
@@ -64,10 +64,10 @@ TEST_F(Endings, PauseStopsNoTimerTheTimeOutMoveIsRelayedAndAKilledOpponentLoses)
   EXPECT_LE(seconds, 6.0);
 }
 
-// The app left in the background: the connection outlives the 90 s keep-alive the waiting room
-// set (a tenth of it here, on the wall clock: the keep-alive is the network's, not game time),
-// then is dropped. The one who stayed wins; the one who comes back sees one alert on return and
-// goes to the lobby.
+// The app left in the background: the connection outlives the match's 15 s keep-alive (a tenth
+// of it here, on the wall clock: the keep-alive is the network's, not game time), then is dropped,
+// well before the waiting room's 90 s would have passed. The one who stayed wins; the one who
+// comes back sees one alert on return and goes to the lobby.
 TEST_F(Endings, ABackgroundLongerThanTheKeepAliveLosesTheMatchAndAlertsOnReturn) {
   a = std::make_unique<Player>("alice", ShortKeepAlive(Options(11)));
   b = std::make_unique<Player>("bob", ShortKeepAlive(Options(12)));
@@ -77,9 +77,10 @@ TEST_F(Endings, ABackgroundLongerThanTheKeepAliveLosesTheMatchAndAlertsOnReturn)
   Player& stays = away == a.get() ? *b : *a;
   const auto paused = std::chrono::steady_clock::now();
   ASSERT_TRUE(away->Run("pause\n")) << Logs();
-  ASSERT_TRUE(stays.Run("until active oppPlayer/LeaveFromGameBg within 30\n")) << Logs();
+  ASSERT_TRUE(stays.Run("until active oppPlayer/LeaveFromGameBg within 20\n")) << Logs();
   const double seconds = SecondsSince(paused);
-  EXPECT_GE(seconds, kWaitingRoomKeepAlive);
+  EXPECT_GE(seconds, kMatchKeepAlive);
+  EXPECT_LT(seconds, kWaitingRoomKeepAlive) << "the match kept the waiting room's keep-alive";
   ASSERT_TRUE(stays.Run("until text podiumScreen/lbl_Winner \"Winner\" within 8\n")) << Logs();
   EXPECT_TRUE(
       away->Run("expect no-alert\n"
