@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+#include "runtime/engine/engine.h"
+#include "runtime/engine/environment.h"
 #include "server.h"
 
 namespace tarn::app {
@@ -37,22 +39,34 @@ bool Answers(int port) {
   return connected;
 }
 
+int Port() {
+  static const int port = static_cast<int>(
+      engine::EnvironmentNumber("TARN_LOCAL_SERVER_PORT", kLocalServerPort, 1, 65535));
+  return port;
+}
+
 }  // namespace
 
 std::string LocalServer(const std::string& dataDir) {
-  const std::string url = "ws://127.0.0.1:" + std::to_string(kLocalServerPort);
+  const int port = Port();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(port);
   Running& local = Local();
-  if (local.server || Answers(kLocalServerPort)) return url;
+  if (local.server || Answers(port)) return url;
   server::Config config;
   config.bind = "127.0.0.1";
-  config.port = kLocalServerPort;
+  config.port = static_cast<uint16_t>(port);
   config.threads = 1;
   config.dataDir = (std::filesystem::path(dataDir) / "server").string();
   config.logLevel = "warn";
   config.shutdownGraceMs = 500;
   auto started = std::make_unique<server::Server>(config);
-  // Another process may have taken the port since the probe: then that one serves.
-  if (!started->Open().empty()) return url;
+  if (const std::string error = started->Open(); !error.empty()) {
+    // Another process may have taken the port since the probe: then that one serves.
+    if (!Answers(port))
+      engine::LogLine("cannot serve online play on " + url + " (" + error +
+                      "); start tarn-server there, or give --server ws://HOST:PORT");
+    return url;
+  }
   local.server = std::move(started);
   local.thread = std::thread([server = local.server.get()] { server->Run(); });
   return url;

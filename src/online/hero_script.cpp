@@ -117,6 +117,10 @@ void HeroScript::OnDisconnected(std::string_view reason) {
   Util::LogError("[HeroScript] disconnected from the service");
   Util::LogError(reason);
   if (Settings::isDisconnet) return;
+  // A waiting room that lost its connection in the background goes back to the lobby silently.
+  if (OnLineControllerScript* room = OnLineControllerScript::Instance.get();
+      room && room->ReturningFromBackground())
+    return;
   Settings::isDisconnet = true;
   // This object goes with the connection; the alert's answer must not need it.
   ShowAlert("Disconnected", "Disconnected from Server!", {"Ok"}, [](const std::string& button) {

@@ -58,11 +58,12 @@ void OnLineControllerScript::OnEnable() {
   Invoke("UpdateWaiting", 0.2f, [this] { UpdateWaiting(); });
   Multiplayer& service = MultiplayerService();
   service.SetAutoJoinLobby(false);
-  service.SetBackgroundTimeout(90);
+  service.SetBackgroundTimeout(OnlineSettings::WaitingRoomKeepAlive);
 }
 
 void OnLineControllerScript::OnDisable() {
   MultiplayerService().RemoveListener(this);
+  returning_ = false;
 }
 
 void OnLineControllerScript::Start() {
@@ -103,6 +104,16 @@ void OnLineControllerScript::ShowBackButton() {
 
 void OnLineControllerScript::Update() {
   Multiplayer& service = MultiplayerService();
+  if (returning_) {
+    // The first frame back: what the service heard in the background has arrived by now.
+    returning_ = false;
+    if (!service.IsConnected()) {
+      CancelInvoke("ShowBackButton");
+      Settings::isDisconnet = true;
+      BackToLobby();
+      return;
+    }
+  }
   if (ConnectInUpdate && AutoConnect && !service.IsConnected()) {
     ConnectInUpdate = false;
     service.Connect(sFVersion);
@@ -279,9 +290,7 @@ void OnLineControllerScript::OnPlayerLeft(const NetPlayer& player) {
 }
 
 void OnLineControllerScript::OnApplicationPause(bool paused) {
-  if (paused || MultiplayerService().IsConnected()) return;
-  CancelInvoke("ShowBackButton");
-  BackToLobby();
+  returning_ = !paused;
 }
 
 // ---- Taps

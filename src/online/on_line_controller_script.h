@@ -96,6 +96,10 @@ class OnLineControllerScript : public WaitingRoom, public MultiplayerListener {
   void OnJoinRandomFailed(std::string_view code, std::string_view message) override;
   void OnPlayerLeft(const NetPlayer& player) override;
 
+  // The app has just come back from the background: a connection lost meanwhile is this room's
+  // to handle (back to the lobby, with no alert).
+  bool ReturningFromBackground() const { return returning_; }
+
   // The first mover: the first of the shuffled player ids of the registered player objects.
   static std::string ChooseFirstMover();
   // A room name: the decimal text of a draw in [10000, 99999).
@@ -112,6 +116,8 @@ class OnLineControllerScript : public WaitingRoom, public MultiplayerListener {
   void ShowFailure(std::string title, std::string message);
   NetView* OwnView() const;
   static int RegisteredPlayers();
+
+  bool returning_ = false;
 };
 
 }  // namespace tarn

@@ -142,6 +142,7 @@ void OnLineControllerScript::TimeOverAndStartGameRPC(const std::string& whoCanSt
     Show(m_BackButton, false);
     return;
   }
+  service.SetBackgroundTimeout(OnlineSettings::MatchKeepAlive);
   _Callback(whoCanStartGame, iMode);
   CloseRoom();
   Settings::MaxOnLinePlayers = room->playerCount;

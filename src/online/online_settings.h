@@ -1,6 +1,6 @@
 // Values online play is built with: the application version that decides who meets whom, the
-// template of the networked player object, the room names, and the share links handed to a
-// messaging app.
+// template of the networked player object, the room names, how long a connection outlives the app
+// in the background, and the share links handed to a messaging app.
 #pragma once
 
 #include <string_view>
@@ -15,6 +15,10 @@ struct OnlineSettings {
   // Rooms are named by a number drawn from [RoomNameMin, RoomNameEnd).
   static constexpr int RoomNameMin = 10000;
   static constexpr int RoomNameEnd = 99999;
+  // Seconds in the background before the connection is dropped: a waiting room keeps its seat
+  // long, a running match gives up on a device away for about a turn.
+  static constexpr float WaitingRoomKeepAlive = 90;
+  static constexpr float MatchKeepAlive = 15;
   // The messaging app's share endpoint: the message text follows, URL-encoded.
   static constexpr std::string_view ShareEndpoint = "sms:?body=";
 };

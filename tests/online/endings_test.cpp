@@ -1,6 +1,6 @@
 // The ends of an online match other than a normal one: a player who lets the turn time run out
-// (with the pause screen open, which online stops nothing), an opponent whose process dies, and
-// a server that goes away.
+// (with the pause screen open, which online stops nothing), an opponent whose process dies, a
+// device left in the background, and a server that goes away.
 #include <chrono>
 #include <thread>
 
@@ -32,9 +32,10 @@ TEST_F(Endings, PauseStopsNoTimerTheTimeOutMoveIsRelayedAndAKilledOpponentLoses)
                  "expect timescale 1\n"))
       << Logs();
   const int before = Seconds(*first, "youPlayer/lbl_TimerCount");
-  std::this_thread::sleep_for(3s);
-  const int after = Seconds(*first, "youPlayer/lbl_TimerCount");
-  EXPECT_GE(before - after, 2) << "the count went from " << before << " to " << after;
+  EXPECT_TRUE(first->Run("until text youPlayer/lbl_TimerCount \"" + std::to_string(before - 2) +
+                         "\" within 3\n"))
+      << "the count stood at " << before << "\n"
+      << Logs();
 
   // Nobody moves: the time runs out, and the move made for the late player reaches the other
   // device as an ordinary move.
@@ -58,31 +59,29 @@ TEST_F(Endings, PauseStopsNoTimerTheTimeOutMoveIsRelayedAndAKilledOpponentLoses)
                  "expect inactive youPlayer/spr_TimerBg\n"
                  "until text podiumScreen/lbl_Winner \"Winner\" within 8\n"))
       << Logs();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+  const double seconds = SecondsSince(killed);
   EXPECT_GE(seconds, 3.0);
   EXPECT_LE(seconds, 6.0);
 }
 
-// The app left in the background: the connection outlives the 90 s keep-alive the waiting room
-// set, then is dropped. The one who stayed wins; the one who comes back sees one alert on return
-// and goes to the lobby. (On the wall clock: the keep-alive is the network's, not game time.)
+// The app left in the background: the connection outlives the match's 15 s keep-alive (a tenth
+// of it here, on the wall clock: the keep-alive is the network's, not game time), then is dropped,
+// well before the waiting room's 90 s would have passed. The one who stayed wins; the one who
+// comes back sees one alert on return and goes to the lobby.
 TEST_F(Endings, ABackgroundLongerThanTheKeepAliveLosesTheMatchAndAlertsOnReturn) {
+  a = std::make_unique<Player>("alice", ShortKeepAlive(Options(11)));
+  b = std::make_unique<Player>("bob", ShortKeepAlive(Options(12)));
   MeetAndStart();
   Player* away = FirstMover();
   ASSERT_NE(away, nullptr) << Logs();
   Player& stays = away == a.get() ? *b : *a;
-  ASSERT_TRUE(away->Run("pause\n")) << Logs();
   const auto paused = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(80s);
-  ASSERT_TRUE(stays.Run("expect inactive oppPlayer/LeaveFromGameBg\n")) << Logs();
-  ASSERT_TRUE(
-      stays.Run("until active oppPlayer/LeaveFromGameBg within 20\n"
-                "until text podiumScreen/lbl_Winner \"Winner\" within 8\n"))
-      << Logs();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
-  EXPECT_GE(seconds, 90.0);
+  ASSERT_TRUE(away->Run("pause\n")) << Logs();
+  ASSERT_TRUE(stays.Run("until active oppPlayer/LeaveFromGameBg within 20\n")) << Logs();
+  const double seconds = SecondsSince(paused);
+  EXPECT_GE(seconds, kMatchKeepAlive);
+  EXPECT_LT(seconds, kWaitingRoomKeepAlive) << "the match kept the waiting room's keep-alive";
+  ASSERT_TRUE(stays.Run("until text podiumScreen/lbl_Winner \"Winner\" within 8\n")) << Logs();
   EXPECT_TRUE(
       away->Run("expect no-alert\n"
                 "resume\n"

@@ -31,9 +31,10 @@ Player::Player(std::string name, const Options& options) : name_(std::move(name)
     data = dataDir_ + "/data";
   }
   std::vector<std::string> args = {
-      TARN_PATH,    "--headless",  "--seed",   std::to_string(options.seed),
-      "--data-dir", data,          "--server", options.serverUrl,
-      "--scene",    options.scene, "--script", "-"};
+      TARN_PATH,    "--headless", "--seed",  std::to_string(options.seed),
+      "--data-dir", data,         "--scene", options.scene,
+      "--script",   "-"};
+  if (!options.serverUrl.empty()) args.insert(args.end(), {"--server", options.serverUrl});
   if (options.realtime) args.push_back("--realtime");
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;
@@ -48,6 +49,9 @@ Player::Player(std::string name, const Options& options) : name_(std::move(name)
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("TARN_SERVER");  // the server is the test's choice alone
+    for (const auto& [variable, value] : options.environment)
+      setenv(variable.c_str(), value.c_str(), 1);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 class Player {
  public:
   struct Options {
+    // Empty: no --server, so the player finds or starts the embedded default server.
     std::string serverUrl;
     std::string scene = "OnLineModeScene";
     bool realtime = true;
@@ -30,6 +31,8 @@ class Player {
     // The device's data folder, kept afterwards (a device that has been used before, or one
     // that starts again); empty: a fresh one of its own, removed with the player.
     std::string dataDir;
+    // Set in the player's environment (TARN_KEEPALIVE_SCALE, TARN_LOCAL_SERVER_PORT, ...).
+    std::map<std::string, std::string> environment;
   };
   // Starts tarn headless; name labels its log.
   Player(std::string name, const Options& options);

@@ -25,6 +25,33 @@ bool Active(Player& player, const std::string& path) {
   return node.is_object() && node.value("active", false);
 }
 
+bool HasChild(const Json& node, const std::string& name) {
+  if (!node.is_object()) return false;
+  for (const Json& child : node.value("children", Json::array()))
+    if (child.value("name", "") == name) return true;
+  return false;
+}
+
+bool FrameByFrame(Player& player, const std::string& path,
+                  const std::function<bool(const Json&)>& holds,
+                  std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (player.Run("frames 1\n")) {
+    if (holds(player.Dump(path))) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+  }
+  return false;
+}
+
+Player::Options ShortKeepAlive(Player::Options options) {
+  options.environment["TARN_KEEPALIVE_SCALE"] = std::to_string(kKeepAliveScale);
+  return options;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point then) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
+}
+
 Player::Options OnlineMatch::Options(uint32_t seed, std::string scene) const {
   Player::Options options;
   options.serverUrl = server.url();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,23 @@ std::string EnterName(const std::string& name);
 std::string PlayNow();
 
 bool Active(Player& player, const std::string& path);
+bool HasChild(const Json& node, const std::string& name);
+
+// For a player on the virtual clock, whose time must not run ahead of what the network brings:
+// advances it one frame at a time until holds(the dump of path) or the deadline passes.
+bool FrameByFrame(Player& player, const std::string& path,
+                  const std::function<bool(const Json&)>& holds,
+                  std::chrono::milliseconds deadline = 5s);
+
+// The background keep-alives of the players ShortKeepAlive makes: a tenth of the game's (15 s in
+// a match, 90 s in the waiting room), so that a test waits seconds for them, not minutes.
+inline constexpr double kKeepAliveScale = 0.1;
+inline constexpr double kMatchKeepAlive = 15 * kKeepAliveScale;
+inline constexpr double kWaitingRoomKeepAlive = 90 * kKeepAliveScale;
+Player::Options ShortKeepAlive(Player::Options options);
+
+// Seconds on the wall clock since then.
+double SecondsSince(std::chrono::steady_clock::time_point then);
 
 // Two players of one online match, on one server.
 class OnlineMatch : public ::testing::Test {

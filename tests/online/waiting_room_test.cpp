@@ -1,13 +1,18 @@
 // The waiting room of a world room: nobody comes (the computer takes the seat, in the game's own
-// time, and nobody can join the room any more), and a host who leaves hands the room over.
-#include <thread>
-
+// time, and nobody can join the room any more), a host who leaves hands the room over, and a
+// room left in the background.
 #include "online_steps.h"
 
 namespace tarn::testing {
 namespace {
 
 using WaitingRoom = OnlineMatch;
+
+constexpr const char* kOpponentSeat = "onLineControllerScript/Opp_Parent";
+
+bool GuestSeated(const Json& seat) {
+  return HasChild(seat, "OnLinePlayer");
+}
 
 int Count(const BoardState& board, char side) {
   int n = 0;
@@ -72,10 +77,11 @@ class Countdown : public OnlineMatch {
     ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
                        "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
         << Logs();
-    // The host's clock stands still between its lines: give the guest's arrival real time.
-    std::this_thread::sleep_for(300ms);
+    // The host's clock stands still between its lines: it goes on a frame at a time until the
+    // guest's arrival has reached it.
+    ASSERT_TRUE(FrameByFrame(*a, kOpponentSeat, GuestSeated)) << Logs();
     ASSERT_TRUE(
-        a->Run("until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 2\n"
+        a->Run("expect exists onLineControllerScript/Opp_Parent/OnLinePlayer\n"
                "expect active onLineControllerScript/m_GoButton\n"
                "wait 41.5\n"
                "expect text onLineControllerScript/lbl_Timer \"9\"\n"
@@ -104,9 +110,10 @@ TEST_F(Countdown, AtZeroBothDevicesStartTheSameMatch) {
 TEST_F(Countdown, AGuestGoneBeforeZeroLeavesTheHostTheTimeOutScreen) {
   MeetAndWaitTo10s();
   b->Kill();
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(FrameByFrame(*a, kOpponentSeat, [](const Json& seat) { return !GuestSeated(seat); }))
+      << Logs();
   ASSERT_TRUE(
-      a->Run("until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 5\n"
+      a->Run("expect missing onLineControllerScript/Opp_Parent/OnLinePlayer\n"
              "wait 10\n"
              "expect active onLineControllerScript/m_TimeOutScreen\n"
              "expect inactive onLineControllerScript/m_BackButton\n"
@@ -136,6 +143,42 @@ TEST_F(WaitingRoom, WhenTheHostLeavesTheGuestHostsWithAFullCountdown) {
              "until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 3\n"))
       << Logs();
   EXPECT_GE(std::atoi(b->Text("onLineControllerScript/lbl_Timer").c_str()), 49) << Logs();
+}
+
+// The app goes to the background in a world room of two. Back at once, it is still in the room.
+// Away longer than the room's keep-alive (90 s, a tenth of it here), the other player sees it go,
+// and on its return it goes back to the lobby with no alert.
+TEST_F(WaitingRoom, LeftInTheBackgroundPastItsKeepAliveItGoesBackToTheLobbyWithNoAlert) {
+  a = std::make_unique<Player>("alice", ShortKeepAlive(Options(51)));
+  b = std::make_unique<Player>("bob", ShortKeepAlive(Options(52)));
+  ASSERT_TRUE(a->Run(EnterName("Alice") + PlayNow() +
+                     "until active onLineControllerScript/m_TimerBg within 10\n"))
+      << Logs();
+  ASSERT_TRUE(b->Run(EnterName("Bob") + PlayNow() +
+                     "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+      << Logs();
+  ASSERT_TRUE(
+      a->Run("until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 5\n"
+             "pause\n"
+             "resume\n"
+             "frames 5\n"
+             "expect no-alert\n"
+             "expect active onLineControllerScript/m_Vs_Bg\n"
+             "expect exists onLineControllerScript/Opp_Parent/OnLinePlayer\n"))
+      << Logs();
+
+  const auto paused = std::chrono::steady_clock::now();
+  ASSERT_TRUE(a->Run("pause\n")) << Logs();
+  ASSERT_TRUE(b->Run("until missing onLineControllerScript/Opp_Parent/OnLinePlayer within 30\n"))
+      << Logs();
+  EXPECT_GE(SecondsSince(paused), kWaitingRoomKeepAlive) << "the room kept the match's keep-alive";
+  EXPECT_TRUE(
+      a->Run("expect no-alert\n"
+             "resume\n"
+             "until scene OnLineModeScene within 3\n"
+             "frames 5\n"
+             "expect no-alert\n"))
+      << Logs();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // A world match played to its end: two players meet in a random room, the host starts, and the
 // moves, a capture without its local chain, the end and the results are the same on both boards.
-#include <thread>
-
 #include "online_steps.h"
 
 namespace tarn::testing {
@@ -41,7 +39,9 @@ TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {
       << "the host's layout has no point 26";
   Move(*first, 14, 14, 24);
   ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {25, 'F'}});
-  std::this_thread::sleep_for(1s);
+  // A local chain goes on half a second after the capture, before the turn passes: once the
+  // other side's turn has begun, the boards are still as they were.
+  ASSERT_TRUE(second.Run("until active youPlayer/m_Arrow within 5\n")) << Logs();
   ExpectBoards(*first, second, {{24, 'N'}, {28, 'N'}, {25, 'F'}});
 
   // The second mover's plain move, on its own board (25 there is 13).

@@ -19,6 +19,8 @@ class ChatClientImpl final : public ChatClient {
   ChatClientImpl(ChatListener& listener, std::string serverUrl, KeyValueStore& store,
                  std::function<void()> waker = {});
 
+  // The server of the next Connect.
+  void SetServerUrl(std::string serverUrl) { serverUrl_ = std::move(serverUrl); }
   void SetRegion(std::string_view region) override { region_ = std::string(region); }
   bool Connect(std::string_view appId, std::string_view appVersion,
                std::string_view userId) override;

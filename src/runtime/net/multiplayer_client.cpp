@@ -66,7 +66,8 @@ void MultiplayerClient::Disconnect() {
 }
 
 void MultiplayerClient::SetBackgroundTimeout(float seconds) {
-  backgroundTimeout_ = std::chrono::milliseconds(int64_t(std::max(0.0f, seconds) * 1000));
+  backgroundTimeout_ =
+      std::chrono::milliseconds(int64_t(std::max(0.0, seconds * backgroundScale_) * 1000));
 }
 
 void MultiplayerClient::OnApplicationPause(bool paused) {

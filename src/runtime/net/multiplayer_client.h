@@ -30,6 +30,8 @@ class MultiplayerClient final : public Multiplayer {
   void Disconnect() override;
   void Service() override;
   void SetBackgroundTimeout(float seconds) override;
+  // Multiplies every background time the game sets: tests shorten the real ones this way.
+  void SetBackgroundScale(double scale) { backgroundScale_ = scale; }
   void OnApplicationPause(bool paused) override;
 
   NetState State() const override { return state_; }
@@ -100,6 +102,7 @@ class MultiplayerClient final : public Multiplayer {
   bool lobby_ = false;  // the lobby was entered on this connection
   bool autoJoinLobby_ = true;
   std::chrono::milliseconds backgroundTimeout_{60000};
+  double backgroundScale_ = 1;
   Json localProperties_ = Json::object();
   int pingMs_ = 0;
   int playersOnline_ = 0;

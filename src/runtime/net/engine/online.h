@@ -7,13 +7,13 @@
 
 namespace tarn::net {
 
-// The server for clients made from now on: "ws://host:port". Default: $TARN_SERVER, else the
-// default server's address, else ws://127.0.0.1:7350. The process's multiplayer client asks at
-// every connect, a chat client when it is made (on its first connect).
+// The server to connect to: "ws://host:port". Default: $TARN_SERVER, else the default server's
+// address, else ws://127.0.0.1:7350. The process's multiplayer and chat clients ask at every
+// connect.
 void SetServerUrl(std::string url);
-const std::string& ServerUrl();
-// With no server set, the first ServerUrl() asks start for one (once), so that a server can be
-// found or started only when the game first goes online.
+std::string ServerUrl();
+// With no server set, every ServerUrl() asks start for one, so that a server is found or started
+// only when the game goes online, and found or started again once it has gone.
 void SetDefaultServer(std::function<std::string()> start);
 
 // Registers the process's multiplayer client as a frame service of the current engine (done on

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/storage.h"
+#include "runtime/engine/environment.h"
 #include "runtime/net/chat_client.h"
 #include "runtime/net/engine/net_objects.h"
 #include "runtime/net/engine/online.h"
@@ -46,7 +47,7 @@ MultiplayerFrameService& FrameHook() {
 class FramedChatClient final : public ChatClient, public FrameService {
  public:
   explicit FramedChatClient(ChatListener& listener)
-      : client_(listener, net::ServerUrl(), SettingsStore(), [] { WakeMainLoop(); }) {
+      : client_(listener, "", SettingsStore(), [] { WakeMainLoop(); }) {
     AddFrameService(this);
   }
   ~FramedChatClient() override { RemoveFrameService(this); }
@@ -54,6 +55,7 @@ class FramedChatClient final : public ChatClient, public FrameService {
   void SetRegion(std::string_view region) override { client_.SetRegion(region); }
   bool Connect(std::string_view appId, std::string_view appVersion,
                std::string_view userId) override {
+    client_.SetServerUrl(net::ServerUrl());
     return client_.Connect(appId, appVersion, userId);
   }
   void Service() override { client_.Service(); }
@@ -92,6 +94,7 @@ Multiplayer& MultiplayerService() {
   static net::MultiplayerClient* fallback = [] {
     static net::MultiplayerClient client("", [] { WakeMainLoop(); });
     client.SetServerUrlSource([] { return net::ServerUrl(); });
+    client.SetBackgroundScale(engine::EnvironmentNumber("TARN_KEEPALIVE_SCALE", 1, 0.001, 1000));
     client.AddListener(&net::NetObjects::Instance());
     AddFrameService(&FrameHook());
     return &client;
@@ -117,11 +120,12 @@ namespace net {
 void SetServerUrl(std::string url) {
   UrlSetting() = std::move(url);
 }
-const std::string& ServerUrl() {
-  std::string& url = UrlSetting();
-  if (url.empty() && DefaultServer()) url = DefaultServer()();
-  if (url.empty()) url = "ws://127.0.0.1:7350";
-  return url;
+std::string ServerUrl() {
+  if (!UrlSetting().empty()) return UrlSetting();
+  // Asked again at every connect: the default server may have gone with the window serving it.
+  if (DefaultServer())
+    if (std::string url = DefaultServer()(); !url.empty()) return url;
+  return "ws://127.0.0.1:7350";
 }
 
 void SetDefaultServer(std::function<std::string()> start) {
