@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "runtime/headless/number.h"
 #include "runtime/headless/script.h"
 
 namespace {
@@ -107,12 +109,20 @@ TEST(Driver, ScriptOnStandardInputRunsEachLineAsItArrives) {
 }
 
 TEST(Driver, CommandLineErrorsExitWithTwo) {
-  for (const char* args : {"--seed", "--seed x", "--frobnicate", "--scene Nowhere"}) {
+  for (const char* args :
+       {"--seed", "--seed x", "--seed 5x", "--seed -1", "--seed 99999999999", "--frobnicate",
+        "--scene Nowhere", "--screenshot-after 3000000000", "--screenshot-after 1e3"}) {
     SCOPED_TRACE(args);
     const Outcome run = Playground("", args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind("tarn: ", 0), 0u) << run.err;
   }
+  // A frame count beyond an int is refused, not wrapped round to a negative one.
+  const Outcome big = Playground("", "--screenshot-after 3000000000");
+  const std::string refusal =
+      "tarn: --screenshot-after needs a whole number, not \"3000000000\": out of range (0 to "
+      "2147483647)\n";
+  EXPECT_EQ(big.err.rfind(refusal, 0), 0u) << big.err;
   const std::string missing =
       std::string(PLAYGROUND) + " --headless --script /nonexistent.tscript" + " >/dev/null 2>&1";
   const int raw = std::system(missing.c_str());
@@ -134,6 +144,58 @@ TEST(ScriptSyntax, WordsQuotesAndEscapes) {
   ASSERT_TRUE(words);
   EXPECT_EQ(*words, (std::vector<std::string>{"text", "a b", "say \"hi\"\n", "plain\\word"}));
   EXPECT_FALSE(tarn::headless::SplitWords(R"(print "bad \q")", error));
+}
+
+// Numbers read from -2 to 100: whole ones (counts) and decimal ones.
+TEST(ScriptNumbers, ReadInRangeOrNameTheirFault) {
+  enum Kind { Whole, Decimal };
+  struct NumberCase {
+    Kind kind;
+    const char* text;
+    std::optional<double> value;
+    const char* error;  // when there is no value
+  };
+  const char* const range = "out of range (-2 to 100)";
+  const NumberCase cases[] = {
+      {Whole, "0", 0, ""},
+      {Whole, "42", 42, ""},
+      {Whole, "+7", 7, ""},
+      {Whole, "-2", -2, ""},
+      {Whole, "101", std::nullopt, range},
+      {Whole, "-3", std::nullopt, range},
+      {Whole, "99999999999999999999", std::nullopt, range},
+      {Whole, "", std::nullopt, "not a number"},
+      {Whole, "x1", std::nullopt, "not a number"},
+      {Whole, "+-1", std::nullopt, "not a number"},
+      {Whole, " 1", std::nullopt, "not a number"},
+      {Whole, "1.5", std::nullopt, "not a whole number"},
+      {Whole, "1e3", std::nullopt, "not a whole number"},
+      {Whole, "12abc", std::nullopt, "junk after the number"},
+      {Whole, "1 ", std::nullopt, "junk after the number"},
+      {Decimal, "0.5", 0.5, ""},
+      {Decimal, "-2", -2, ""},
+      {Decimal, "+1e2", 100, ""},
+      {Decimal, ".25", 0.25, ""},
+      {Decimal, "100.5", std::nullopt, range},
+      {Decimal, "1e999", std::nullopt, range},
+      {Decimal, "inf", std::nullopt, "not a number"},
+      {Decimal, "-nan", std::nullopt, "not a number"},
+      {Decimal, "", std::nullopt, "not a number"},
+      {Decimal, "e5", std::nullopt, "not a number"},
+      {Decimal, "0x10", std::nullopt, "junk after the number"},
+      {Decimal, "1,5", std::nullopt, "junk after the number"},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    std::optional<double> value;
+    if (c.kind == Decimal)
+      value = tarn::headless::ParseDecimal(c.text, -2, 100, error);
+    else if (const auto whole = tarn::headless::ParseWhole(c.text, -2, 100, error))
+      value = static_cast<double>(*whole);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(value ? "" : error, c.error);
+  }
 }
 
 }  // namespace
