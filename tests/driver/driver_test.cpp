@@ -2,14 +2,13 @@
 // that fail in every way a script can.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "runtime/headless/number.h"
 #include "runtime/headless/script.h"
@@ -28,7 +27,11 @@ std::string Slurp(const std::filesystem::path& p) {
   return text.str();
 }
 
-Outcome Playground(const std::string& script, const std::string& extraArgs = "") {
+enum class Feed { File, Pipe };
+
+// The playground on a script, read from its file or piped into standard input.
+Outcome Playground(const std::string& script, const std::string& extraArgs = "",
+                   Feed feed = Feed::File) {
   const auto dir =
       std::filesystem::temp_directory_path() /
       ("tarn-driver-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -36,9 +39,11 @@ Outcome Playground(const std::string& script, const std::string& extraArgs = "")
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "case.tscript") << script;
-  const std::string command = std::string(PLAYGROUND) + " --headless --scene Playground " +
+  const std::string file = (dir / "case.tscript").string();
+  const std::string command = (feed == Feed::Pipe ? "cat " + file + " | " : "") +
+                              std::string(PLAYGROUND) + " --headless --scene Playground " +
                               "--data-dir " + (dir / "data").string() + " --script " +
-                              (dir / "case.tscript").string() + " " + extraArgs + " >" +
+                              (feed == Feed::Pipe ? "-" : file) + " " + extraArgs + " >" +
                               (dir / "out").string() + " 2>" + (dir / "err").string();
   Outcome run;
   const int raw = std::system(command.c_str());
@@ -84,6 +89,64 @@ TEST(Driver, EveryFailureNamesItsLineWhatWasExpectedAndWhatWasFound) {
   }
 }
 
+// A line that does not fit its command, or a number that is no number, out of range or followed by
+// junk, stops the script at that line before anything runs: a message and exit 1, never a crash.
+TEST(Driver, MalformedLinesAndBadNumbersFailTheirLine) {
+  const FailureCase cases[] = {
+      {"expect played BOTTON_TAP_SOUND 99999999999\n",
+       "1: played SOUND_NAME N / N = 99999999999, out of range (0 to 2147483647)"},
+      {"expect children Hidden 99999999999999999999\n",
+       "1: children PATH N / N = 99999999999999999999, out of range (0 to 2147483647)"},
+      {"frames 99999999999\n", "1: frames N / N = 99999999999, out of range (0 to 2147483647)"},
+      {"frames -1\n", "1: frames N / N = -1, out of range (0 to 2147483647)"},
+      {"frames 12abc\n", "1: frames N / N = 12abc, junk after the number"},
+      {"frames 1.5\n", "1: frames N / N = 1.5, not a whole number"},
+      {"frames ten\n", "1: frames N / N = ten, not a number"},
+      {"expect music 99999999999\n",
+       "1: music N|none / N = 99999999999, out of range (0 to 2147483647)"},
+      {"expect music loud\n", "1: music N|none / N = loud, not a number"},
+      {"wait 1e999\n", "1: wait SECONDS / SECONDS = 1e999, out of range (0 to 2147483647)"},
+      {"wait -0.5\n", "1: wait SECONDS / SECONDS = -0.5, out of range (0 to 2147483647)"},
+      {"wait nan\n", "1: wait SECONDS / SECONDS = nan, not a number"},
+      {"until exists Counter within 1e999\n",
+       "1: until CONDITION [within SECONDS] / SECONDS = 1e999, out of range (0 to 2147483647)"},
+      {"until exists Counter within soon\n",
+       "1: until CONDITION [within SECONDS] / SECONDS = soon, not a number"},
+      {"tap-at 0x10 0\n", "1: tap-at X Y / X = 0x10, junk after the number"},
+      {"tap-at 0 1e39\n", "1: tap-at X Y / Y = 1e39, out of range (-3.4e+38 to 3.4e+38)"},
+      {"drag Scroll 0 -inf\n", "1: drag PATH DX DY / DY = -inf, not a number"},
+      {"expect color Counter 1 1 1 1,0\n",
+       "1: color PATH R G B A / A = 1,0, junk after the number"},
+      {"expect not position Counter 0 300 zero\n",
+       "1: position PATH X Y Z / Z = zero, not a number"},
+      {"expect timescale \"\"\n", "1: timescale X / X = , not a number"},
+      {"print \"first\"\nframes 99999999999999999999999\n",
+       "2: frames N / N = 99999999999999999999999, out of range (0 to 2147483647)"},
+      {"expect\n", "1: a condition / expect"},
+      {"expect not\n", "1: a condition / expect not"},
+      {"until within 5\n", "1: a known condition / until within 5"},
+      {"expect position Counter 0 300\n", "1: position PATH X Y Z / expect position Counter 0 300"},
+      {"frames\n", "1: frames N / frames"},
+      {"frames 1 2\n", "1: frames N / frames 1 2"},
+      {"key front\n", "1: key back / key front"},
+      {"network maybe\n", "1: network on|off / network maybe"},
+      {"dump Left Right\n", "1: dump [PATH] / dump Left Right"},
+      {"tap \"\"\n", "1: tap PATH / tap \"\""},
+      {"pause now\n", "1: pause / pause now"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome run = Playground(c.script);
+    EXPECT_EQ(run.status, 1);
+    const std::string line = std::string("case.tscript:") + c.message + "\n";
+    EXPECT_TRUE(run.err.size() >= line.size() &&
+                run.err.compare(run.err.size() - line.size(), line.size(), line) == 0)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");  // the script stopped before its first line ran
+  }
+}
+
 TEST(Driver, PassingScriptCountsItsExpectLines) {
   const Outcome run =
       Playground("expect exists Counter\ntap Counter\nexpect text lbl_Count \"1\"\n");
@@ -93,19 +156,20 @@ TEST(Driver, PassingScriptCountsItsExpectLines) {
 
 TEST(Driver, ScriptOnStandardInputRunsEachLineAsItArrives) {
   // A later line that does not parse is only found when it is reached: the lines before it ran.
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("tarn-driver-stdin-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string command =
-      "printf 'tap Counter\\nprint \"ran\"\\nexpect text lbl_Count \"1\"\\nfrobnicate\\n' | " +
-      std::string(PLAYGROUND) + " --headless --scene Playground --data-dir " +
-      (dir / "data").string() + " --script - >" + (dir / "out").string() + " 2>" +
-      (dir / "err").string();
-  const int raw = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(Slurp(dir / "out"), "ran\n");
-  EXPECT_EQ(Slurp(dir / "err"), "stdin:4: a known command / frobnicate\n");
-  std::filesystem::remove_all(dir);
+  const Outcome run = Playground(
+      "tap Counter\nprint \"ran\"\nexpect text lbl_Count \"1\"\nfrobnicate\n", "", Feed::Pipe);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "ran\n");
+  EXPECT_EQ(run.err, "stdin:4: a known command / frobnicate\n");
+}
+
+TEST(Driver, ScriptOnStandardInputStopsAtABadNumber) {
+  const Outcome run =
+      Playground("print \"ran\"\nexpect played BOTTON_TAP_SOUND 99999999999\n", "", Feed::Pipe);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "ran\n");
+  EXPECT_EQ(run.err,
+            "stdin:2: played SOUND_NAME N / N = 99999999999, out of range (0 to 2147483647)\n");
 }
 
 TEST(Driver, CommandLineErrorsExitWithTwo) {

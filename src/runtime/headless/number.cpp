@@ -71,4 +71,11 @@ std::optional<double> ParseDecimal(std::string_view text, double lo, double hi,
   return value;
 }
 
+std::string FormatNumber(float value) {
+  char buffer[32];
+  const auto v = static_cast<double>(value);
+  std::snprintf(buffer, sizeof buffer, std::fabs(v) >= 1000 ? "%.1f" : "%.3g", v);
+  return buffer;
+}
+
 }  // namespace tarn::headless

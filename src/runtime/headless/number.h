@@ -1,5 +1,5 @@
 // Numbers written by people (script lines, command-line options): read without exceptions, a
-// fault comes back as its reason.
+// fault comes back as its reason, and numbers are written back for messages.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,8 @@ std::optional<int64_t> ParseWhole(std::string_view text, int64_t lo, int64_t hi,
 
 // A decimal number from lo to hi (no infinity, no NaN); nullopt with the reason in error.
 std::optional<double> ParseDecimal(std::string_view text, double lo, double hi, std::string& error);
+
+// A value for a message: three significant digits, one decimal from 1000 on.
+std::string FormatNumber(float value);
 
 }  // namespace tarn::headless
