@@ -14,6 +14,7 @@
 #include "runtime/engine/engine.h"
 #include "runtime/engine/services.h"
 #include "runtime/headless/headless_device.h"
+#include "runtime/headless/number.h"
 #include "runtime/headless/recording_audio.h"
 #include "runtime/headless/script_driver.h"
 #include "runtime/net/engine/online.h"
@@ -93,16 +94,17 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--seed" || a == "--screenshot-after") {
       if (!value(text)) return std::nullopt;
-      char* end = nullptr;
-      const unsigned long n = std::strtoul(text.c_str(), &end, 10);
-      if (*end != '\0' || text[0] == '-' || n > UINT32_MAX) {
-        error = a + " needs a whole number, not \"" + text + "\"";
+      std::string why;
+      const int64_t most = a == "--seed" ? UINT32_MAX : INT32_MAX;
+      const std::optional<int64_t> n = headless::ParseWhole(text, 0, most, why);
+      if (!n) {
+        error = a + " needs a whole number, not \"" + text + "\": " + why;
         return std::nullopt;
       }
       if (a == "--seed")
-        o.seed = static_cast<uint32_t>(n);
+        o.seed = static_cast<uint32_t>(*n);
       else
-        o.screenshotFrames = static_cast<int>(n);
+        o.screenshotFrames = static_cast<int>(*n);
     } else {
       error = "unknown option " + a;
       return std::nullopt;

@@ -1,91 +1,140 @@
 #include "runtime/headless/script.h"
 
-#include <cstdlib>
-#include <map>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <sstream>
+
+#include "runtime/headless/number.h"
 
 namespace tarn::headless {
 namespace {
 
-bool IsNumber(const std::string& word) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  std::strtod(word.c_str(), &end);
-  return end && *end == '\0';
+// Counts and seconds stay within an int; other numbers fit a float.
+constexpr int64_t kMostCount = std::numeric_limits<int32_t>::max();
+constexpr double kMostNumber = std::numeric_limits<float>::max();
+
+// The word of a usage at place i: "N" at 1 in "frames N".
+std::string_view UsageWord(std::string_view usage, size_t i) {
+  for (; i > 0 && usage.find(' ') != std::string_view::npos; --i)
+    usage.remove_prefix(usage.find(' ') + 1);
+  return usage.substr(0, usage.find(' '));
 }
 
-bool IsCount(const std::string& word) {
-  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
-}
+// Checks one line against the grammar and fills in the values of its numbers; the first misfit
+// is the error.
+class LineCheck {
+ public:
+  LineCheck(const Grammar& grammar, ScriptLine& line) : grammar_(grammar), line_(line) {}
 
-// Argument kinds: p path, s string, n number, c count, w word.
-struct Shape {
-  std::string kinds;
-  std::string usage;
+  std::optional<ScriptError> Run() {
+    Command();
+    return error_;
+  }
+
+ private:
+  bool Command() {
+    const Shape* shape = grammar_.command(line_.words[0]);
+    if (!shape) return Fail("a known command");
+    const size_t n = line_.words.size();
+    if (shape->within && n >= 4 && line_.words[n - 2] == "within") {
+      if (!Value('t', n - 1, "SECONDS", shape->usage)) return false;
+      line_.within = static_cast<float>(line_.values[n - 1]);
+      line_.words.resize(n - 2);
+      line_.values.resize(n - 2);
+    }
+    return Arguments(*shape, 1);
+  }
+
+  bool Fail(std::string_view expected, std::string found = "") {
+    error_ = ScriptError{line_.number, std::string(expected), found.empty() ? line_.text : found};
+    return false;
+  }
+
+  bool Arguments(const Shape& shape, size_t from) {
+    if (shape.kinds == "C") return Condition(from);
+    const size_t given = line_.words.size() - from;
+    const auto optional =
+        static_cast<size_t>(std::count(shape.kinds.begin(), shape.kinds.end(), 'P'));
+    if (given > shape.kinds.size() || given + optional < shape.kinds.size())
+      return Fail(shape.usage);
+    for (size_t i = 0; i < given; ++i)
+      if (!Argument(shape, i, from + i)) return false;
+    return true;
+  }
+
+  bool Condition(size_t from) {
+    if (from >= line_.words.size()) return Fail("a condition");
+    const Shape* shape = grammar_.condition(line_.words[from]);
+    if (!shape) return Fail("a known condition");
+    return Arguments(*shape, from + 1);
+  }
+
+  bool Argument(const Shape& shape, size_t i, size_t at) {
+    const char kind = shape.kinds[i];
+    if (kind == 's') return true;
+    if (kind == 'p' || kind == 'P' || kind == 'w')
+      return !line_.words[at].empty() || Fail(shape.usage);
+    if (kind == 'o') return Choice(shape, i, at);
+    return Value(kind, at, UsageWord(shape.usage, i + 1), shape.usage);
+  }
+
+  // One of the words the usage lists at that place ("on|off"); N among them stands for a count.
+  bool Choice(const Shape& shape, size_t i, size_t at) {
+    bool count = false;
+    for (std::string_view rest = UsageWord(shape.usage, i + 1);;) {
+      const size_t bar = rest.find('|');
+      const std::string_view choice = rest.substr(0, bar);
+      if (choice == line_.words[at]) return true;
+      count = count || choice == "N";
+      if (bar == std::string_view::npos) break;
+      rest.remove_prefix(bar + 1);
+    }
+    return count ? Value('c', at, "N", shape.usage) : Fail(shape.usage);
+  }
+
+  // A number of that kind at words[at]; a misfit names its place in the usage and its fault.
+  bool Value(char kind, size_t at, std::string_view place, std::string_view usage) {
+    const std::string& word = line_.words[at];
+    std::string why;
+    std::optional<double> value;
+    if (kind == 'c') {
+      if (const std::optional<int64_t> count = ParseWhole(word, 0, kMostCount, why))
+        value = static_cast<double>(*count);
+    } else {
+      const double least = kind == 't' ? 0 : -kMostNumber;
+      value = ParseDecimal(word, least, kind == 't' ? kMostCount : kMostNumber, why);
+    }
+    if (!value) return Fail(usage, std::string(place) + " = " + word + ", " + why);
+    line_.values[at] = *value;
+    return true;
+  }
+
+  const Grammar& grammar_;
+  ScriptLine& line_;
+  std::optional<ScriptError> error_;
 };
 
-const std::map<std::string, Shape, std::less<>>& Conditions() {
-  static const std::map<std::string, Shape, std::less<>> table = {
-      {"scene", {"w", "scene NAME"}},
-      {"exists", {"p", "exists PATH"}},
-      {"missing", {"p", "missing PATH"}},
-      {"active", {"p", "active PATH"}},
-      {"inactive", {"p", "inactive PATH"}},
-      {"tappable", {"p", "tappable PATH"}},
-      {"untappable", {"p", "untappable PATH"}},
-      {"text", {"ps", "text PATH \"TEXT\""}},
-      {"sprite", {"ps", "sprite PATH \"NAME\""}},
-      {"color", {"pnnnn", "color PATH R G B A"}},
-      {"position", {"pnnn", "position PATH X Y Z"}},
-      {"scale", {"pnnn", "scale PATH X Y Z"}},
-      {"parent", {"pw", "parent PATH NAME"}},
-      {"children", {"pc", "children PATH N"}},
-      {"alert", {"ss", "alert \"TITLE\" \"MESSAGE\""}},
-      {"no-alert", {"", "no-alert"}},
-      {"played", {"wc", "played SOUND_NAME N"}},
-      {"music", {"w", "music N|none"}},
-      {"url", {"s", "url \"LINK\""}},
-      {"timescale", {"n", "timescale X"}},
-      {"stored", {"ws", "stored KEY \"VALUE\""}},
-      {"unstored", {"w", "unstored KEY"}},
-  };
-  return table;
-}
-
-const std::map<std::string, Shape, std::less<>>& Commands() {
-  static const std::map<std::string, Shape, std::less<>> table = {
-      {"tap", {"p", "tap PATH"}},
-      {"tap-at", {"nn", "tap-at X Y"}},
-      {"drag", {"pnn", "drag PATH DX DY"}},
-      {"key", {"w", "key back"}},
-      {"type", {"ps", "type PATH \"TEXT\""}},
-      {"submit", {"p", "submit PATH"}},
-      {"alert", {"s", "alert \"BUTTON\""}},
-      {"wait", {"n", "wait SECONDS"}},
-      {"frames", {"c", "frames N"}},
-      {"pause", {"", "pause"}},
-      {"resume", {"", "resume"}},
-      {"network", {"w", "network on|off"}},
-      {"reparent", {"pp", "reparent PATH NEWPARENT"}},
-      {"destroy", {"p", "destroy PATH"}},
-      {"print", {"s", "print \"TEXT\""}},
-  };
-  return table;
-}
-
-bool Matches(const Shape& shape, const std::vector<std::string>& words, size_t from) {
-  if (words.size() - from != shape.kinds.size()) return false;
-  for (size_t i = 0; i < shape.kinds.size(); ++i) {
-    const std::string& w = words[from + i];
-    const char kind = shape.kinds[i];
-    if (kind == 'n' && !IsNumber(w)) return false;
-    if (kind == 'c' && !IsCount(w)) return false;
-    if ((kind == 'p' || kind == 'w') && w.empty()) return false;
-  }
-  return true;
-}
-
 }  // namespace
+
+std::string Args::Joined() const {
+  std::string joined = Name();
+  for (size_t i = 0; i < size(); ++i) joined += " " + (*this)[i];
+  return joined;
+}
+
+std::string Quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
 
 std::optional<std::vector<std::string>> SplitWords(const std::string& line, std::string& error) {
   std::vector<std::string> words;
@@ -135,62 +184,7 @@ std::optional<std::vector<std::string>> SplitWords(const std::string& line, std:
   return words;
 }
 
-bool CheckCondition(const std::vector<std::string>& words, size_t from, std::string& expected) {
-  if (from >= words.size()) {
-    expected = "a condition";
-    return false;
-  }
-  if (words[from] == "not") return CheckCondition(words, from + 1, expected);
-  const auto it = Conditions().find(words[from]);
-  if (it == Conditions().end()) {
-    expected = "a known condition";
-    return false;
-  }
-  if (!Matches(it->second, words, from + 1)) {
-    expected = it->second.usage;
-    return false;
-  }
-  return true;
-}
-
-bool CheckCommand(const std::vector<std::string>& words, std::string& expected) {
-  const std::string& command = words[0];
-  if (command == "expect") return CheckCondition(words, 1, expected);
-  if (command == "until") {
-    const size_t n = words.size();
-    const bool within = n >= 4 && words[n - 2] == "within" && IsNumber(words[n - 1]);
-    if (within) {
-      std::vector<std::string> head(words.begin(), words.end() - 2);
-      return CheckCondition(head, 1, expected);
-    }
-    return CheckCondition(words, 1, expected);
-  }
-  if (command == "dump") {
-    if (words.size() <= 2) return true;
-    expected = "dump [PATH]";
-    return false;
-  }
-  const auto it = Commands().find(command);
-  if (it == Commands().end()) {
-    expected = "a known command";
-    return false;
-  }
-  if (!Matches(it->second, words, 1)) {
-    expected = it->second.usage;
-    return false;
-  }
-  if (command == "key" && words[1] != "back") {
-    expected = "key back";
-    return false;
-  }
-  if (command == "network" && words[1] != "on" && words[1] != "off") {
-    expected = "network on|off";
-    return false;
-  }
-  return true;
-}
-
-ParsedScript ParseScript(const std::string& source) {
+ParsedScript ParseScript(const std::string& source, const Grammar& grammar) {
   ParsedScript parsed;
   std::istringstream in(source);
   std::string text;
@@ -203,12 +197,11 @@ ParsedScript ParseScript(const std::string& source) {
       return parsed;
     }
     if (words->empty()) continue;
-    std::string expected;
-    if (!CheckCommand(*words, expected)) {
-      parsed.error = ScriptError{number, expected, text};
-      return parsed;
-    }
-    parsed.lines.push_back({number, text, std::move(*words)});
+    ScriptLine line{number, text, std::move(*words), {}, std::nullopt};
+    line.values.assign(line.words.size(), 0);
+    parsed.error = LineCheck(grammar, line).Run();
+    if (parsed.error) return parsed;
+    parsed.lines.push_back(std::move(line));
   }
   return parsed;
 }

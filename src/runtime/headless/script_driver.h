@@ -43,6 +43,8 @@ class ScriptDriver {
   void Step(const std::function<void()>& input = {});
 
  private:
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
   struct Found {
     GameObject* object = nullptr;
     std::string error;  // "not found" or "ambiguous (N matches)"
@@ -53,10 +55,67 @@ class ScriptDriver {
     std::string found;
     bool badPath = false;
   };
+  // A failing command's message ("what was expected / what was found"); nullopt when it ran.
+  using Failure = std::optional<std::string>;
 
-  std::optional<std::string> Execute(const ScriptLine& line);
-  Verdict Check(const std::vector<std::string>& words, size_t from);
+  // The language: every command and condition with its shape and what runs it.
+  struct Command {
+    Shape shape;
+    Failure (ScriptDriver::*run)(const Args&);
+  };
+  struct Condition {
+    Shape shape;
+    void (ScriptDriver::*run)(const Args&, Verdict&);
+  };
+  static const std::vector<Command>& Commands();
+  static const std::vector<Condition>& Conditions();
+  static const Grammar& Language();
+
+  // Commands (script_commands.cpp).
+  Failure Expect(const Args& a);
+  Failure Until(const Args& a);
+  Failure Tap(const Args& a);
+  Failure TapAt(const Args& a);
+  Failure Drag(const Args& a);
+  Failure Key(const Args& a);
+  Failure TypeOrSubmit(const Args& a);
+  Failure PressAlert(const Args& a);
+  Failure Wait(const Args& a);
+  Failure Frames(const Args& a);
+  Failure PauseOrResume(const Args& a);
+  Failure Network(const Args& a);
+  Failure Reparent(const Args& a);
+  Failure DestroyObject(const Args& a);
+  Failure DumpTree(const Args& a);
+  Failure Print(const Args& a);
+
+  // Conditions (script_conditions.cpp): each fills in a verdict that expects the condition as
+  // written and holds nothing yet.
+  Verdict Check(const Args& a);
+  void Not(const Args& a, Verdict& v);
+  void SceneName(const Args& a, Verdict& v);
+  void AlertShown(const Args& a, Verdict& v);
+  void PlayedCount(const Args& a, Verdict& v);
+  void MusicTrack(const Args& a, Verdict& v);
+  void LastUrl(const Args& a, Verdict& v);
+  void TimeScale(const Args& a, Verdict& v);
+  void StoredValue(const Args& a, Verdict& v);
+  void Missing(const Args& a, Verdict& v);
+  void Exists(const Args& a, Verdict& v);
+  void ActiveState(const Args& a, Verdict& v);
+  void TapState(const Args& a, Verdict& v);
+  void LabelText(const Args& a, Verdict& v);
+  void SpriteName(const Args& a, Verdict& v);
+  void WidgetColor(const Args& a, Verdict& v);
+  void Placement(const Args& a, Verdict& v);
+  void ParentName(const Args& a, Verdict& v);
+  void ChildCount(const Args& a, Verdict& v);
+  // The object a condition names, or nullptr with the verdict saying why.
+  GameObject* Subject(const Args& a, Verdict& v) const;
+
   Found Resolve(const std::string& path) const;
+  // The object at path, or nullptr with "PATH / why" in failure.
+  GameObject* Target(const std::string& path, std::string& failure) const;
   std::optional<Vector2> TapPoint(GameObject* object, std::string& why) const;
   bool Tappable(GameObject* object, std::string& why) const;
   void AdvanceSeconds(double seconds);
