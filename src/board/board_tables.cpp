@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/directions.h"
+#include "board/start_points.h"
 #include "shell/constants.h"
 
 namespace tarn {
@@ -143,5 +144,20 @@ const std::vector<std::string> Constants::listHideEdge_2 =
     Join<std::string>({Names("Line_", Range(1, 10)), Names("Line_", {15, 22, 25, 26, 27, 28}),
                        Names("Line_", Range(30, 39)), Names("Line_", Range(41, 44)),
                        Names("Line_", {47, 48, 54, 21}), Names("Line_", Range(59, 68))});
+
+const std::vector<int>& StartPoints(bool bMe, bool tiger, int layout) {
+  using C = Constants;
+  static const std::vector<int>* you[] = {&C::listYouVertexs_0, &C::listYouVertexs_1,
+                                          &C::listYouVertexs_2};
+  static const std::vector<int>* opp[] = {&C::listOppVertexs_0, &C::listOppVertexs_1,
+                                          &C::listOppVertexs_2};
+  static const std::vector<int>* youTiger[] = {&C::listYouTigerVertexs_0, &C::listYouTigerVertexs_1,
+                                               &C::listYouTigerVertexs_2};
+  static const std::vector<int>* oppTiger[] = {&C::listOppTigerVertexs_0, &C::listOppTigerVertexs_1,
+                                               &C::listOppTigerVertexs_2};
+  const int m = layout >= 0 && layout <= 2 ? layout : 0;
+  if (tiger) return bMe ? *youTiger[m] : *oppTiger[m];
+  return bMe ? *you[m] : *opp[m];
+}
 
 }  // namespace tarn
