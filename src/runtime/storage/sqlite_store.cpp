@@ -49,6 +49,8 @@ struct SqliteStore::Impl {
     return Statement(stmt);
   }
 
+  // A database replaced here closes once its statements, replaced below, are finalized
+  // (sqlite3_close_v2).
   void Use(SettingsDatabase opened) {
     db = std::move(opened.db);
     persistent = opened.persistent;
@@ -88,7 +90,7 @@ struct SqliteStore::Impl {
           Use({std::move(memory), false});
           continue;
         }
-        persistent = false;  // the values can no longer be read back: nothing more is saved
+        persistent = false;  // no copy could be made: the file stays in use, for reading only
       }
       if (failureReported) return;
       failureReported = true;
