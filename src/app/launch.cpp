@@ -1,5 +1,8 @@
 #include "app/launch.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +10,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
+#include "app/help.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/storage.h"
@@ -26,6 +31,7 @@ namespace {
 
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kFirstScene = "Splash";
+constexpr double kDemoMovePause = 0.25;
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -49,11 +55,8 @@ bool ReadScript(const std::string& path, std::string& source, std::string& error
 
 }  // namespace
 
-std::string Usage() {
-  return "usage: tarn [--headless [--script FILE|-] [--realtime] | --headless --demo]\n"
-         "            [--scene NAME] [--seed N]\n"
-         "            [--data-dir DIR] [--server URL] [--no-network]\n"
-         "            [--screenshot FILE.png [--screenshot-after FRAMES]]\n";
+double DemoPauseSeconds(bool fast, bool outputIsTerminal) {
+  return fast || !outputIsTerminal ? 0 : kDemoMovePause;
 }
 
 std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
@@ -74,6 +77,10 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
       o.headless = true;
     } else if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--fast") {
+      o.fast = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--no-network") {
@@ -118,6 +125,10 @@ std::optional<LaunchOptions> ParseOptions(const std::vector<std::string>& args,
     error = "--demo needs --headless and no --script";
     return std::nullopt;
   }
+  if (o.fast && !o.demo) {
+    error = "--fast needs --demo";
+    return std::nullopt;
+  }
   if (o.realtime && !o.headless) {
     error = "--realtime needs --headless";
     return std::nullopt;
@@ -129,8 +140,10 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
            const DemoRunner& demo, const LocalServerStarter& localServer) {
   std::string error;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << Usage();
+  if (std::ranges::any_of(args, [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+    engine::Engine engine;
+    registerScenes();
+    std::cout << Help(engine.SceneNames());
     return 0;
   }
   const std::optional<LaunchOptions> options = ParseOptions(args, error);
@@ -146,6 +159,7 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
     return 2;
   }
 
+  engine::SetDebugLogEnabled(options->verbose);
   engine::Engine engine;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   engine.Seed(options->seed ? *options->seed : static_cast<uint32_t>(now.count()));
@@ -165,7 +179,9 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
   std::string first = options->scene;
   if (first.empty()) first = IsSceneRegistered(kFirstScene) ? kFirstScene : kEmptyScene;
   if (!IsSceneRegistered(first)) {
-    std::cerr << "tarn: no scene named \"" << first << "\" (check --scene)\n";
+    std::vector<std::string> names = engine.SceneNames();
+    std::erase(names, kEmptyScene);
+    std::cerr << "tarn: " << UnknownSceneMessage(first, names) << "\n";
     return 2;
   }
 
@@ -180,7 +196,13 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
         return 3;
       }
       engine.StartScene(kEmptyScene);
-      const int status = demo([&] { engine.Frame(1.0 / 60.0); }, std::cout);
+      const double pause = DemoPauseSeconds(options->fast, isatty(STDOUT_FILENO) == 1);
+      const int status = demo([&] { engine.Frame(1.0 / 60.0); },
+                              [pause] {
+                                std::cout.flush();
+                                std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+                              },
+                              std::cout);
       InstallAudio(nullptr);
       InstallDevice(nullptr);
       InstallSettingsStore(nullptr);

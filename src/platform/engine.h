@@ -419,4 +419,8 @@ struct Input {
 // The app is in the background (minimised).
 bool IsApplicationPaused();
 
+// The engine's log, for lines that help a developer follow the game; the runtime shows them only
+// when asked (tarn --verbose).
+void DebugLog(std::string_view line);
+
 }  // namespace tarn

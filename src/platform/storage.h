@@ -30,6 +30,10 @@ class KeyValueStore {
   virtual void DeleteKey(std::string_view key) = 0;
   virtual void DeleteAll() = 0;
   virtual void Flush() = 0;
+
+  // False once writes no longer reach the device (a data folder that cannot be written, a full
+  // disk): the saved values still read, and changes last until the game quits.
+  virtual bool CanSave() const { return true; }
 };
 
 // The process's store, installed by the runtime before any scene starts.

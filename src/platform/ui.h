@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -45,6 +46,11 @@ class UIWidget : public Component {
   Color FinalColor() const;
   UIPanel* Panel() const { return gameObject()->GetComponentInParent<UIPanel>(); }
 };
+
+// A sprite name as the atlas and the catalogues write them ("UserIcon_01", "computer_button 2"):
+// 1 to 64 letters, digits, blanks, underscores and hyphens. Anything else (a path, a dot) names
+// no sprite.
+bool IsSpriteName(std::string_view name);
 
 class UISprite : public UIWidget {
  public:

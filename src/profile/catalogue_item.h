@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui.h"
 #include "profile/base_config.h"
 #include "profile/base_model.h"
 #include "profile/util.h"
@@ -31,7 +32,13 @@ class CatalogueItem : public BaseModel {
   // "" when the member is missing or not a string.
   std::string Id() const { return GetString(Schema::Id).value_or(""); }
   std::string Name() const { return GetString(Schema::Name).value_or(""); }
-  std::string Image() const { return GetString(Schema::Image).value_or(""); }
+  // A catalogue copy in the data folder can hold anything; only a sprite name is an image.
+  std::string Image() const {
+    std::string image = GetString(Schema::Image).value_or("");
+    if (image.empty() || IsSpriteName(image)) return image;
+    Util::Log("catalogue item \"" + Id() + "\": \"" + image + "\" is not a sprite name");
+    return "";
+  }
   // Hidden unless "isv" is the boolean true.
   bool IsVisible() const { return GetBool(Schema::IsVisible); }
   // "sort" as a number or as digits in a string; 0 when missing.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "profile/save_notice.h"
+
 namespace tarn {
 namespace {
 
@@ -60,6 +62,7 @@ bool DefaultLocalStorage::HasKey(std::string_view key) const {
 
 void DefaultLocalStorage::Save() {
   Store().Flush();
+  TellIfProgressCannotBeSaved(Store());
 }
 
 void DefaultLocalStorage::DeleteKey(std::string_view key) {

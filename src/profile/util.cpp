@@ -115,4 +115,21 @@ bool Util::SerializeJsonDocToFile(const std::string& filePath, const std::option
   return false;
 }
 
+void Util::Log(std::string_view message) {
+  DebugLog(message);
+}
+
+void Util::Log(std::string_view message, const Object* context) {
+  std::string name;
+  if (const auto* object = dynamic_cast<const GameObject*>(context))
+    name = object->name();
+  else if (const auto* component = dynamic_cast<const Component*>(context))
+    name = component->name();
+  DebugLog(name.empty() ? std::string(message) : std::string(message) + " (" + name + ")");
+}
+
+void Util::LogError(std::string_view message) {
+  DebugLog("error: " + std::string(message));
+}
+
 }  // namespace tarn

@@ -106,10 +106,11 @@ class Util {
   static bool WriteTextToFile(const std::string& filePath, const std::string& text,
                               std::string& error);
 
-  // The game's debug log: written nowhere.
-  static void Log(std::string_view) {}
-  static void Log(std::string_view, const Object*) {}
-  static void LogError(std::string_view) {}
+  // The game's debug lines, to the engine's debug log (DebugLog); context names the object the
+  // line is about.
+  static void Log(std::string_view message);
+  static void Log(std::string_view message, const Object* context);
+  static void LogError(std::string_view message);
 
  private:
   static unsigned CurrentMillisecond();

@@ -1,6 +1,7 @@
 #include "scenes/computer_match.h"
 
 #include "board/podium_screen.h"
+#include "board/start_points.h"
 #include "shell/settings.h"
 
 namespace tarn::scenes {
@@ -53,8 +54,11 @@ bool MatchIsOver(const InGameManagerScript& manager) {
 
 std::string DescribeMatch(const MatchSetup& setup) {
   const int layout = setup.layout >= 0 && setup.layout <= 2 ? setup.layout : 0;
-  return std::string(setup.tigerGoat ? "tiger and goat" : "16 pieces") + " on " +
-         kLayoutNames[layout];
+  const std::string on = std::string(" on ") + kLayoutNames[layout];
+  if (!setup.tigerGoat)
+    return std::to_string(StartPoints(true, false, layout).size()) + " pieces a side" + on;
+  const size_t goats = StartPoints(!setup.nearIsTiger, false, layout).size();
+  return "a tiger against " + std::to_string(goats) + " goats" + on;
 }
 
 MoveLog::MoveLog(const InGameManagerScript& manager) : manager_(manager) {

@@ -24,7 +24,7 @@ void PrepareComputerMatchFlags();
 InGameManagerScript* StartComputerMatch(const MatchSetup& setup);
 // The results screen shows.
 bool MatchIsOver(const InGameManagerScript& manager);
-// "16 pieces on the whole board", "tiger and goat on the grid", ...
+// "16 pieces a side on the whole board", "a tiger against 10 goats on the grid", ...
 std::string DescribeMatch(const MatchSetup& setup);
 
 // Follows the pieces of a running match and tells each move once the turn has passed.

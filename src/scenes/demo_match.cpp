@@ -17,7 +17,8 @@ constexpr int kFrameLimit = 60 * 60 * 60;
 
 }  // namespace
 
-int RunDemoMatch(const std::function<void()>& step, std::ostream& out) {
+int RunDemoMatch(const std::function<void()>& step, const std::function<void()>& pause,
+                 std::ostream& out) {
   PrepareComputerMatchFlags();
   LoadScene(Constants::LudoInGame);
   step();  // the scene is replaced at the end of this frame
@@ -42,8 +43,10 @@ int RunDemoMatch(const std::function<void()>& step, std::ostream& out) {
   for (int frame = 0; frame < kFrameLimit && match && !MatchIsOver(*match); ++frame) {
     step();
     if (!match) break;
-    for (const std::string& move : log.Poll())
+    for (const std::string& move : log.Poll()) {
       out << "Move " << log.Moves() << ": " << move << "\n" << DrawBoardText(*match) << "\n";
+      pause();
+    }
   }
   if (!match || !MatchIsOver(*match)) {
     out << "The match did not end.\n";

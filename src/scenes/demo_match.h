@@ -7,7 +7,9 @@
 
 namespace tarn::scenes {
 
-// step runs one frame of the virtual clock. Returns the process exit status.
-int RunDemoMatch(const std::function<void()>& step, std::ostream& out);
+// step runs one frame of the virtual clock; pause is taken after each move is printed. Returns
+// the process exit status.
+int RunDemoMatch(const std::function<void()>& step, const std::function<void()>& pause,
+                 std::ostream& out);
 
 }  // namespace tarn::scenes

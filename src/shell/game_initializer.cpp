@@ -1,6 +1,14 @@
 #include "shell/game_initializer.h"
 
+#include "platform/storage.h"
+#include "profile/save_notice.h"
+
 namespace tarn {
+
+void GameInitializer::Awake() {
+  CreateMissing();
+  TellIfProgressCannotBeSaved(SettingsStore());
+}
 
 std::vector<GameInitializer::Row> GameInitializer::DefaultRows() {
   return {{"GameManager", "GameManager"},

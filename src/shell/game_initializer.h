@@ -19,7 +19,8 @@ class GameInitializer : public Component {
   // "GameManager", "AdMobAndroidManager", "ChatManager_p10", "LoopBGSoundManager", in that order.
   std::vector<Row> rows = DefaultRows();
 
-  void Awake() override { CreateMissing(); }
+  // Also tells the player, before anything else, when nothing of this run can be saved.
+  void Awake() override;
   void Start() override { CreateMissing(); }
 
   static std::vector<Row> DefaultRows();

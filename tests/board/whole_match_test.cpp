@@ -9,6 +9,7 @@ namespace {
 struct WholeCase {
   const char* name;
   scenes::MatchSetup setup;
+  const char* description;  // what the demonstration's header says
 };
 
 void PrintTo(const WholeCase& c, std::ostream* os) {
@@ -48,14 +49,38 @@ TEST_P(WholeMatch, EndsWithoutEverStandingStill) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RuleSetsAndLayouts, WholeMatch,
-                         ::testing::Values(WholeCase{"SixteenWholeBoard", {false, true, 0}},
-                                           WholeCase{"SixteenGrid", {false, true, 1}},
-                                           WholeCase{"SixteenTriangles", {false, true, 2}},
-                                           WholeCase{"TigerGoatWholeBoard", {true, true, 0}},
-                                           WholeCase{"TigerGoatGrid", {true, false, 1}},
-                                           WholeCase{"TigerGoatTriangles", {true, true, 2}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+// The description names the pieces the match really starts with, layout by layout.
+TEST_P(WholeMatch, TheDescriptionCountsThePiecesOnTheBoard) {
+  scenes::PrepareComputerMatchFlags();
+  engine.StartScene("LudoInGame");
+  Frames(1);
+  manager = scenes::StartComputerMatch(GetParam().setup);
+  ASSERT_NE(manager, nullptr);
+  const size_t near = you()->listGoti.size(), far = opp()->listGoti.size();
+  const std::string described = scenes::DescribeMatch(GetParam().setup);
+  EXPECT_EQ(described, GetParam().description);
+  if (GetParam().setup.tigerGoat) {
+    const size_t goats = GetParam().setup.nearIsTiger ? far : near;
+    EXPECT_EQ(GetParam().setup.nearIsTiger ? near : far, 1u);
+    EXPECT_NE(described.find(" " + std::to_string(goats) + " goats "), std::string::npos);
+  } else {
+    EXPECT_EQ(near, far);
+    EXPECT_EQ(described.rfind(std::to_string(near) + " pieces a side ", 0), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuleSetsAndLayouts, WholeMatch,
+    ::testing::Values(
+        WholeCase{"SixteenWholeBoard", {false, true, 0}, "16 pieces a side on the whole board"},
+        WholeCase{"SixteenGrid", {false, true, 1}, "10 pieces a side on the grid"},
+        WholeCase{"SixteenTriangles", {false, true, 2}, "8 pieces a side on the two triangles"},
+        WholeCase{
+            "TigerGoatWholeBoard", {true, true, 0}, "a tiger against 16 goats on the whole board"},
+        WholeCase{"TigerGoatGrid", {true, false, 1}, "a tiger against 10 goats on the grid"},
+        WholeCase{
+            "TigerGoatTriangles", {true, true, 2}, "a tiger against 8 goats on the two triangles"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn::testing

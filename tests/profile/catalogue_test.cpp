@@ -166,6 +166,23 @@ TEST_F(CatalogueTest, AnItemReadsItsMembersByTheSchemaKeys) {
   EXPECT_EQ(bare.SortOrder(), 0);
 }
 
+// A copy in the data folder is outside input: an image that is not a sprite name (a path above
+// all) is no image, and the screens show an empty sprite for it.
+TEST_F(CatalogueTest, AnImageFromTheCacheMustBeASpriteName) {
+  WriteCache("Case9", R"({"items": [
+      {"id": "1", "img": "UserIcon_01", "isv": true, "sort": 1},
+      {"id": "2", "img": "computer_button 2", "isv": true, "sort": 2},
+      {"id": "3", "img": "../../../../etc/passwd", "isv": true, "sort": 3},
+      {"id": "4", "img": "/etc/passwd", "isv": true, "sort": 4},
+      {"id": "5", "img": "sprites/UserIcon_01", "isv": true, "sort": 5},
+      {"id": "6", "img": "UserIcon_01.svg", "isv": true, "sort": 6},
+      {"id": "7", "img": "..", "isv": true, "sort": 7}]})");
+  const std::vector<CaseItem> items = CaseCatalogue<9>::AllVisibleAvatars();
+  std::vector<std::string> images;
+  for (const CaseItem& item : items) images.push_back(item.Image());
+  EXPECT_THAT(images, ElementsAre("UserIcon_01", "computer_button 2", "", "", "", "", ""));
+}
+
 // The documents shipped with the game.
 class ShippedCatalogueTest : public ::testing::Test {
  protected:

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <set>
 
 #include "profile/default_local_storage.h"
 #include "runtime/storage/sqlite_store.h"
+#include "runtime/ui/ui_system.h"
 #include "storage/temp_folder.h"
 
 namespace tarn {
@@ -209,6 +211,33 @@ TEST(LocalStorageInstance, IsOneDefaultStoreOnTheInstalledSettingsStore) {
   shared.SetInt("Coins", 700);
   EXPECT_EQ(store.GetInt("Coins"), 700);
   InstallSettingsStore(nullptr);
+}
+
+// The first change that cannot be saved tells the player; the ones after it do not. (Once told,
+// a process stays quiet: this is the only test here whose store cannot save.)
+TEST(LocalStorageNotice, TheFirstChangeThatCannotBeSavedTellsThePlayerOnce) {
+  testing::TempFolder temp;
+  std::ofstream(temp.path() / "a-file") << "in the way";
+  ::testing::internal::CaptureStderr();
+  SqliteStore store(temp.path() / "a-file" / "tarn");
+  ::testing::internal::GetCapturedStderr();
+  DefaultLocalStorage local(store);
+  ui::UiSystem& ui = ui::UiSystem::Shared();
+  ui.CloseAllAlerts();
+
+  local.SetInt("Coins", 700);
+  const ui::Alert* alert = ui.TopAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title, "Cannot save");
+  EXPECT_EQ(alert->message, "Your progress cannot be saved: the data folder cannot be written.");
+  EXPECT_EQ(alert->buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(ui.PressAlertButton("OK"));
+
+  local.SetString("PlayerName", "Ravi");
+  local.SetBool("IsShowPrivacy", false);
+  EXPECT_EQ(ui.TopAlert(), nullptr);
+  EXPECT_EQ(local.GetInt("Coins"), 700);  // kept for the run
+  EXPECT_EQ(local.GetString("PlayerName"), "Ravi");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/storage.h"
+#include "runtime/engine/engine.h"
 #include "runtime/engine/services.h"
 #include "storage/temp_folder.h"
 
@@ -33,6 +34,28 @@ TEST(Util, PlayerIdsSplitIntoTheNameAndTheLastSixCharacters) {
     EXPECT_EQ(Util::getPlayerName(id), name) << id;
     EXPECT_EQ(Util::getPlayerID(id), number) << id;
   }
+}
+
+// The debug lines reach the engine's log only when the runtime turns them on (--verbose).
+TEST(Util, LogLinesGoToTheEnginesDebugLog) {
+  engine::Engine engine;
+  std::vector<std::string> lines;
+  engine::SetLogSink([&](std::string_view line) { lines.emplace_back(line); });
+  GameObject* piece = CreateObject("9");
+  auto writeAll = [&] {
+    Util::Log("RPC : PlayerChaalEnd : arguments of the wrong kind");
+    Util::Log("MoveGoti", piece);
+    Util::LogError("disconnected from the service");
+  };
+  engine::SetDebugLogEnabled(false);
+  writeAll();
+  EXPECT_THAT(lines, IsEmpty());
+  engine::SetDebugLogEnabled(true);
+  writeAll();
+  engine::SetDebugLogEnabled(false);
+  engine::SetLogSink(nullptr);
+  EXPECT_THAT(lines, ElementsAre("RPC : PlayerChaalEnd : arguments of the wrong kind",
+                                 "MoveGoti (9)", "error: disconnected from the service"));
 }
 
 TEST(Util, ShuffleReturnsAPermutationThatDependsOnlyOnTheSeed) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -64,7 +65,7 @@ class SqliteStoreTest : public ::testing::Test {
 
 TEST_F(SqliteStoreTest, CreatesTheMissingFolderAndStartsEmpty) {
   auto store = Open();
-  EXPECT_TRUE(store->IsPersistent());
+  EXPECT_TRUE(store->CanSave());
   EXPECT_TRUE(fs::is_regular_file(Folder() / SqliteStore::kFileName));
   EXPECT_TRUE(store->Keys().empty());
   EXPECT_FALSE(store->HasKey("Coins"));
@@ -262,7 +263,7 @@ TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_THAT(log, HasSubstr(copies[0].string()));
     EXPECT_TRUE(ReadFile(copies[0]) == damagedBytes) << "the copy differs from the damaged file";
 
-    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_TRUE(store->CanSave());
     EXPECT_TRUE(store->Keys().empty());
     store->SetInt("Coins", 700);
     store.reset();
@@ -305,7 +306,7 @@ TEST_F(SqliteStoreTest, AFolderThatCannotBeWrittenLeavesTheStoreInMemory) {
 
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
   EXPECT_THAT(log, HasSubstr((blocker / "tarn").string()));
-  EXPECT_FALSE(store.IsPersistent());
+  EXPECT_FALSE(store.CanSave());
   store.SetInt("Coins", 700);
   store.SetString("PlayerName", "abc");
   store.Flush();
@@ -313,6 +314,94 @@ TEST_F(SqliteStoreTest, AFolderThatCannotBeWrittenLeavesTheStoreInMemory) {
   EXPECT_EQ(store.GetString("PlayerName"), "abc");
   store.DeleteKey("Coins");
   EXPECT_EQ(store.Keys(), std::vector<std::string>{"PlayerName"});
+}
+
+// The probe run as a user for whom file permissions hold (root is not stopped by them).
+std::vector<std::string> UnprivilegedProbe(const fs::path& folder,
+                                           std::vector<std::string> commands) {
+  commands.insert(commands.begin(), {TARN_STORE_PROBE, "--unprivileged", folder.string()});
+  tarn::testing::Finished run = RunToEnd(commands);
+  EXPECT_EQ(run.exitCode, 0);
+  return run.lines;
+}
+
+// A data folder that cannot be written is not a fresh install: the saved values show, changes
+// last for the run, and the file is left exactly as it was.
+TEST_F(SqliteStoreTest, AFileThatCannotBeWrittenShowsWhatIsSaved) {
+  const fs::path file = Folder() / SqliteStore::kFileName;
+  const fs::path log = file.string() + "-wal", shared = file.string() + "-shm";
+  // Each case saves Coins 700 and PlayerName "abc", then takes the right to write away.
+  struct Case {
+    const char* what;
+    bool crashed;  // the writer was killed: the values are in the write-ahead log
+    std::function<void()> lock;
+  };
+  const std::vector<Case> cases = {
+      {"read-only folder", false, [&] { fs::permissions(Folder(), fs::perms(0555)); }},
+      {"read-only file in a folder anyone can write", false,
+       [&] {
+         fs::permissions(Folder(), fs::perms(0777));
+         fs::permissions(file, fs::perms(0444));
+       }},
+      {"read-only folder after a crash", true, [&] { fs::permissions(Folder(), fs::perms(0555)); }},
+      {"read-only folder, a crash's log without its shared memory", true,
+       [&] {
+         fs::remove(shared);
+         fs::permissions(Folder(), fs::perms(0555));
+       }},
+  };
+  fs::permissions(temp_.path(), fs::perms(0755));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fs::exists(Folder())) fs::permissions(Folder(), fs::perms(0755));
+    fs::remove_all(Folder());
+    if (c.crashed) {
+      ChildProcess writer({TARN_STORE_PROBE, Folder().string(), "set-int", "Coins", "700",
+                           "set-string", "PlayerName", "abc", "written", "hold"});
+      ASSERT_EQ(writer.ReadLine(), "written");
+      writer.Kill(SIGKILL);
+      writer.Wait();
+      ASSERT_TRUE(fs::exists(log));
+    } else {
+      auto store = Open();
+      store->SetInt("Coins", 700);
+      store->SetString("PlayerName", "abc");
+    }
+    for (const auto& entry : fs::directory_iterator(Folder()))
+      fs::permissions(entry.path(), fs::perms(0644));
+    const std::string before = ReadFile(file);
+    c.lock();
+
+    EXPECT_EQ(UnprivilegedProbe(Folder(), {"can-save", "get-int", "Coins", "get-string",
+                                           "PlayerName", "set-int", "Coins", "5", "delete",
+                                           "PlayerName", "get-int", "Coins", "has", "PlayerName"}),
+              (std::vector<std::string>{"0", "700", "abc", "5", "0"}));
+
+    EXPECT_EQ(ReadFile(file), before) << "the file changed";
+    fs::permissions(Folder(), fs::perms(0755));
+    fs::permissions(file, fs::perms(0644));
+    auto store = Open();
+    EXPECT_TRUE(store->CanSave());
+    EXPECT_EQ(store->GetInt("Coins"), 700);
+    EXPECT_EQ(store->GetString("PlayerName"), "abc");
+  }
+}
+
+// A disk that fills up mid-run (here: no file may grow) stops the saving, not the game: the
+// store goes on in memory with every value, and what was saved before stays on the disk.
+TEST_F(SqliteStoreTest, AWriteThatFailsMidRunKeepsEveryValueForTheRun) {
+  EXPECT_EQ(Probe(Folder(), {"set-int",    "Coins",      "700",        "set-string",
+                             "PlayerName", "abc",        "can-save",   "limit-file-size",
+                             "1",          "set-string", "Big",        std::string(20000, 'x'),
+                             "can-save",   "set-int",    "Coins",      "750",
+                             "get-int",    "Coins",      "get-string", "PlayerName",
+                             "has",        "Big"}),
+            (std::vector<std::string>{"1", "0", "750", "abc", "1"}));
+  auto store = Open();
+  EXPECT_TRUE(store->CanSave());
+  EXPECT_EQ(store->GetInt("Coins"), 700);
+  EXPECT_EQ(store->GetString("PlayerName"), "abc");
+  EXPECT_FALSE(store->HasKey("Big"));
 }
 
 }  // namespace

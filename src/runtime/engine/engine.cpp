@@ -18,6 +18,8 @@ std::function<void(std::string_view)>& LogSink() {
   return sink;
 }
 
+bool debugLogEnabled = false;
+
 // The components of an object and its descendants, in scene order; only the parts that are
 // active in the hierarchy when activeOnly is set.
 void CollectComponents(GameObject* object, bool activeOnly, std::vector<Ref<Component>>& out) {
@@ -44,6 +46,10 @@ void LogLine(std::string_view line) {
 
 void SetLogSink(std::function<void(std::string_view)> sink) {
   LogSink() = std::move(sink);
+}
+
+void SetDebugLogEnabled(bool enabled) {
+  debugLogEnabled = enabled;
 }
 
 struct Engine::RoutineEntry {
@@ -172,6 +178,12 @@ bool Engine::RegisterScene(std::string name, SceneBuilder builder) {
 
 bool Engine::HasScene(std::string_view name) const {
   return scenes_.find(name) != scenes_.end();
+}
+
+std::vector<std::string> Engine::SceneNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, builder] : scenes_) names.push_back(name);
+  return names;
 }
 
 void Engine::RegisterTemplate(std::string name, TemplateBuilder builder) {
@@ -625,3 +637,11 @@ void Engine::Wake() const {
 }
 
 }  // namespace tarn::engine
+
+namespace tarn {
+
+void DebugLog(std::string_view line) {
+  if (engine::debugLogEnabled) engine::LogLine(line);
+}
+
+}  // namespace tarn

@@ -19,6 +19,8 @@ namespace tarn::engine {
 // Writes one line to stderr, prefixed "tarn: "; tests may redirect it.
 void LogLine(std::string_view line);
 void SetLogSink(std::function<void(std::string_view)> sink);
+// Whether the game's debug lines (DebugLog) reach LogLine; off unless tarn runs with --verbose.
+void SetDebugLogEnabled(bool enabled);
 
 class Engine {
  public:
@@ -65,6 +67,8 @@ class Engine {
   // Used by the object model and the free functions.
   bool RegisterScene(std::string name, SceneBuilder builder);
   bool HasScene(std::string_view name) const;
+  // The registered scene names, in byte order.
+  std::vector<std::string> SceneNames() const;
   void RegisterTemplate(std::string name, TemplateBuilder builder);
   bool HasTemplate(std::string_view name) const {
     return templates_.find(name) != templates_.end();

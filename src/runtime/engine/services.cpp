@@ -1,5 +1,6 @@
 #include "runtime/engine/services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +83,13 @@ class OfflineDevice final : public Device {
   void Quit() override { std::exit(0); }
 };
 
+// A resource path names a file under a root: an absolute path or a ".." would reach past it.
+bool StaysInsideTheRoots(std::string_view relativePath) {
+  const std::filesystem::path path(relativePath);
+  if (path.empty() || path.has_root_path()) return false;
+  return std::ranges::none_of(path, [](const std::filesystem::path& part) { return part == ".."; });
+}
+
 KeyValueStore* installedStore = nullptr;
 AudioDevice* installedAudio = nullptr;
 Device* installedDevice = nullptr;
@@ -129,6 +137,7 @@ void SetPersistentDataPath(std::string path) {
 }
 
 std::string ResourcePath(std::string_view relativePath) {
+  if (!StaysInsideTheRoots(relativePath)) return {};
   for (const std::string& root : resourceRoots) {
     std::filesystem::path candidate = std::filesystem::path(root) / relativePath;
     std::error_code ec;
@@ -158,6 +167,7 @@ const std::vector<std::string>& ResourceRoots() {
 }
 
 std::string ResourceFolder(std::string_view relative) {
+  if (!StaysInsideTheRoots(relative)) return {};
   for (const std::string& root : resourceRoots) {
     const std::filesystem::path candidate = std::filesystem::path(root) / relative;
     std::error_code ec;

@@ -1,5 +1,7 @@
 #include "runtime/storage/settings_database.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -73,7 +75,7 @@ Attempt TryOpen(const fs::path& file) {
   // the copy that is kept.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (sqlite3_db_readonly(raw, "main") == 1)
-    return {nullptr, Outcome::kUnusable, "the file is read-only"};
+    return {nullptr, Outcome::kUnusable, "the file or its folder cannot be written"};
 
   // Checks first, changes after: a file that is not a database fails at its first read.
   std::string verdict;
@@ -134,7 +136,77 @@ fs::path MoveAside(const fs::path& file, std::error_code& ec) {
   return aside;
 }
 
-SettingsDatabase InMemory(const fs::path& where, const std::string& reason) {
+// Opens a read-only connection: flags and, for a file name given as a URI, its query.
+Database OpenForReading(const std::string& name, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | flags, nullptr);
+  Database db(raw);
+  if (rc != SQLITE_OK) return nullptr;
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  return db;
+}
+
+// "file:" URIs take '%', '?' and '#' only escaped.
+std::string FileUri(const fs::path& file, const char* query) {
+  std::string uri = "file:";
+  for (char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// A read-only WAL database needs its shared-memory file, which a read-only folder may lack: the
+// file and its log are then read from a private copy.
+Database CopyThroughTemporaryFolder(const fs::path& file) {
+  std::string pattern = (fs::temp_directory_path() / "tarn-settings-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return nullptr;
+  const fs::path folder = pattern;
+  std::error_code ec;
+  fs::copy_file(file, folder / "copy.db", ec);
+  fs::path log = file;
+  log += "-wal";
+  if (!ec) fs::copy_file(log, folder / "copy.db-wal", ec);
+  Database memory;
+  if (!ec) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2((folder / "copy.db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    Database copy(raw);
+    if (rc == SQLITE_OK) memory = CopyIntoMemory(raw);
+  }
+  fs::remove_all(folder, ec);
+  return memory;
+}
+
+// What the file holds, read without writing to the folder; null when it cannot be read.
+Database ReadSaved(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return nullptr;
+  if (Database db = OpenForReading(file.string(), 0))
+    if (Database memory = CopyIntoMemory(db.get())) return memory;
+  fs::path log = file;
+  log += "-wal";
+  if (fs::exists(log, ec)) return CopyThroughTemporaryFolder(file);
+  // Without a log the file holds every saved value, and nothing else writes to it meanwhile.
+  if (Database db = OpenForReading(FileUri(file, "immutable=1"), SQLITE_OPEN_URI))
+    return CopyIntoMemory(db.get());
+  return nullptr;
+}
+
+SettingsDatabase Unwritable(const fs::path& where, const std::string& reason) {
+  if (Database saved = ReadSaved(where)) {
+    std::fprintf(stderr,
+                 "tarn: settings store: cannot save settings in %s (%s); showing the saved ones, "
+                 "changes are kept only until the game quits\n",
+                 where.c_str(), reason.c_str());
+    return {std::move(saved), false};
+  }
   std::fprintf(stderr,
                "tarn: settings store: cannot save settings in %s (%s); settings are kept only "
                "until the game quits\n",
@@ -147,7 +219,7 @@ SettingsDatabase InMemory(const fs::path& where, const std::string& reason) {
 SettingsDatabase OpenSettingsDatabase(const fs::path& folder, const std::string& fileName) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return InMemory(folder, ec.message());
+  if (ec) return Unwritable(folder, ec.message());
 
   const fs::path file = folder / fileName;
   Attempt attempt = TryOpen(file);
@@ -155,15 +227,31 @@ SettingsDatabase OpenSettingsDatabase(const fs::path& folder, const std::string&
     std::error_code moveError;
     const fs::path aside = MoveAside(file, moveError);
     if (aside.empty())
-      return InMemory(file, attempt.reason + "; could not move it aside: " + moveError.message());
+      return Unwritable(file, attempt.reason + "; could not move it aside: " + moveError.message());
     std::fprintf(stderr,
                  "tarn: settings store: %s was damaged (%s); moved it to %s and started with "
                  "empty settings\n",
                  file.c_str(), attempt.reason.c_str(), aside.c_str());
     attempt = TryOpen(file);
   }
-  if (attempt.outcome != Outcome::kOpened) return InMemory(file, attempt.reason);
+  if (attempt.outcome != Outcome::kOpened) return Unwritable(file, attempt.reason);
   return {std::move(attempt.db), true};
+}
+
+Database CopyIntoMemory(sqlite3* source) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Database memory(raw);
+  if (!raw) return nullptr;
+  sqlite3_backup* backup = sqlite3_backup_init(raw, "main", source, "main");
+  if (!backup) return nullptr;
+  const int copied = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  std::string verdict;
+  if (copied != SQLITE_DONE || Run(raw, "PRAGMA integrity_check", &verdict) != SQLITE_OK ||
+      verdict != "ok" || !HoldsOnlyOurs(raw) || Run(raw, kSchema) != SQLITE_OK)
+    return nullptr;
+  return memory;
 }
 
 }  // namespace tarn::storage

@@ -1,5 +1,6 @@
-// Opening the settings database file: the checks made at open, a damaged file moved aside, and
-// memory as the last resort so that the game always has a store.
+// Opening the settings database file: the checks made at open, a damaged file moved aside, a
+// file that cannot be written read into memory, and an empty memory database as the last resort
+// so that the game always has a store.
 #pragma once
 
 #include <sqlite3.h>
@@ -23,9 +24,13 @@ struct SettingsDatabase {
 // Opens folder/fileName with the settings table ready, creating the folder and the file when
 // missing. A file that is not a database or fails its integrity check is renamed to
 // "<fileName>.damaged-<UTC time>" (with its log files) and a new one is started. When the folder
-// or the file cannot be written, the database lives in memory. Each of these cases writes one line
-// to stderr.
+// or the file cannot be written, the database lives in memory, starting with what the file holds
+// when it can be read; the file is left as it is. Each of these cases writes one line to stderr.
 SettingsDatabase OpenSettingsDatabase(const std::filesystem::path& folder,
                                       const std::string& fileName);
+
+// An in-memory copy of the settings in source (its write-ahead log included); null when source
+// does not hold a sound settings table.
+Database CopyIntoMemory(sqlite3* source);
 
 }  // namespace tarn::storage

@@ -49,15 +49,56 @@ struct SqliteStore::Impl {
     return Statement(stmt);
   }
 
-  // Runs a statement that changes the table; a failure is reported once per run.
-  void Change(sqlite3_stmt* stmt, const char* verb, std::string_view key) {
-    if (sqlite3_step(stmt) == SQLITE_DONE || failureReported) return;
-    failureReported = true;
-    const std::string what =
-        key.empty() ? verb : std::string(verb) + " \"" + std::string(key) + "\"";
-    std::fprintf(stderr,
-                 "tarn: settings store: could not %s (%s); later failures are not reported\n",
-                 what.c_str(), sqlite3_errmsg(db.get()));
+  // A database replaced here closes once its statements, replaced below, are finalized
+  // (sqlite3_close_v2).
+  void Use(SettingsDatabase opened) {
+    db = std::move(opened.db);
+    persistent = opened.persistent;
+    select = Prepare("SELECT value FROM settings WHERE key = ?1");
+    upsert = Prepare(
+        "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    exists = Prepare("SELECT 1 FROM settings WHERE key = ?1");
+    erase = Prepare("DELETE FROM settings WHERE key = ?1");
+    eraseAll = Prepare("DELETE FROM settings");
+    keys = Prepare("SELECT key FROM settings ORDER BY key");
+  }
+
+  // Runs a statement that changes the table. When the file stops taking writes (a full disk, a
+  // folder made read-only) the store goes on in memory from what the file holds, so that neither
+  // the saved values nor this change are lost for the rest of the run; the file stays as it was.
+  template <class Bind>
+  void Change(Statement Impl::*which, const char* verb, std::string_view key, Bind bind) {
+    for (;;) {
+      sqlite3_stmt* stmt = (this->*which).get();
+      if (!stmt) return;
+      int rc;
+      {
+        InUse use(stmt);
+        bind(stmt);
+        rc = sqlite3_step(stmt);
+      }
+      if (rc == SQLITE_DONE) return;
+      const std::string what =
+          key.empty() ? verb : std::string(verb) + " \"" + std::string(key) + "\"";
+      if (persistent) {
+        if (Database memory = CopyIntoMemory(db.get())) {
+          std::fprintf(stderr,
+                       "tarn: settings store: could not %s (%s); changes are kept only until the "
+                       "game quits\n",
+                       what.c_str(), sqlite3_errmsg(db.get()));
+          Use({std::move(memory), false});
+          continue;
+        }
+        persistent = false;  // no copy could be made: the file stays in use, for reading only
+      }
+      if (failureReported) return;
+      failureReported = true;
+      std::fprintf(stderr,
+                   "tarn: settings store: could not %s (%s); later failures are not reported\n",
+                   what.c_str(), sqlite3_errmsg(db.get()));
+      return;
+    }
   }
 
   // The value column of key's row when it has the wanted storage class, else nullptr.
@@ -68,29 +109,18 @@ struct SqliteStore::Impl {
     return sqlite3_column_type(select.get(), 0) == storageClass ? select.get() : nullptr;
   }
 
-  template <class Bind>
-  void Write(std::string_view key, Bind bindValue) {
-    if (!upsert) return;
-    InUse use(upsert.get());
-    BindText(upsert.get(), 1, key);
-    bindValue(upsert.get());
-    Change(upsert.get(), "save", key);
+  template <class BindValue>
+  void Write(std::string_view key, BindValue bindValue) {
+    Change(&Impl::upsert, "save", key, [&](sqlite3_stmt* stmt) {
+      BindText(stmt, 1, key);
+      bindValue(stmt);
+    });
   }
 };
 
 SqliteStore::SqliteStore(const std::filesystem::path& dataFolder)
     : impl_(std::make_unique<Impl>()) {
-  SettingsDatabase opened = OpenSettingsDatabase(dataFolder, kFileName);
-  impl_->db = std::move(opened.db);
-  impl_->persistent = opened.persistent;
-  impl_->select = impl_->Prepare("SELECT value FROM settings WHERE key = ?1");
-  impl_->upsert = impl_->Prepare(
-      "INSERT INTO settings (key, value) VALUES (?1, ?2) "
-      "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-  impl_->exists = impl_->Prepare("SELECT 1 FROM settings WHERE key = ?1");
-  impl_->erase = impl_->Prepare("DELETE FROM settings WHERE key = ?1");
-  impl_->eraseAll = impl_->Prepare("DELETE FROM settings");
-  impl_->keys = impl_->Prepare("SELECT key FROM settings ORDER BY key");
+  impl_->Use(OpenSettingsDatabase(dataFolder, kFileName));
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -158,16 +188,11 @@ bool SqliteStore::HasKey(std::string_view key) const {
 }
 
 void SqliteStore::DeleteKey(std::string_view key) {
-  if (!impl_->erase) return;
-  InUse use(impl_->erase.get());
-  BindText(impl_->erase.get(), 1, key);
-  impl_->Change(impl_->erase.get(), "delete", key);
+  impl_->Change(&Impl::erase, "delete", key, [key](sqlite3_stmt* stmt) { BindText(stmt, 1, key); });
 }
 
 void SqliteStore::DeleteAll() {
-  if (!impl_->eraseAll) return;
-  InUse use(impl_->eraseAll.get());
-  impl_->Change(impl_->eraseAll.get(), "delete every key", {});
+  impl_->Change(&Impl::eraseAll, "delete every key", {}, [](sqlite3_stmt*) {});
 }
 
 void SqliteStore::Flush() {
@@ -176,7 +201,7 @@ void SqliteStore::Flush() {
                               nullptr);
 }
 
-bool SqliteStore::IsPersistent() const {
+bool SqliteStore::CanSave() const {
   return impl_->persistent;
 }
 

@@ -16,8 +16,9 @@ class SqliteStore final : public KeyValueStore {
   static constexpr const char* kFileName = "settings.db";
 
   // Opens dataFolder/settings.db, creating the folder when missing. A damaged file is moved aside
-  // and the store starts empty; when the folder cannot be written the store keeps its values in
-  // memory for this run. Either case is reported in one line on stderr; neither throws.
+  // and the store starts empty; when the folder or the file cannot be written the store starts
+  // with what the file holds and keeps its values in memory for this run, as it does from the
+  // first write that fails. Each case is reported in one line on stderr; none throws.
   explicit SqliteStore(const std::filesystem::path& dataFolder);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -37,7 +38,7 @@ class SqliteStore final : public KeyValueStore {
   void Flush() override;
 
   // False when the values last only until the process ends.
-  bool IsPersistent() const;
+  bool CanSave() const override;
   // Every key held, in byte order (for tests and inspection).
   std::vector<std::string> Keys() const;
 

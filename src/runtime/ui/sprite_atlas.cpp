@@ -1,9 +1,23 @@
 #include "runtime/ui/sprite_atlas.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/storage.h"
+#include "platform/ui.h"
 #include "runtime/engine/engine.h"
+
+namespace tarn {
+
+bool IsSpriteName(std::string_view name) {
+  constexpr size_t kLongest = 64;
+  return !name.empty() && name.size() <= kLongest && std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '_' || c == '-';
+  });
+}
+
+}  // namespace tarn
 
 namespace tarn::ui {
 namespace {
@@ -76,6 +90,11 @@ SpriteInfo ReadSprite(std::string_view name, const std::string& relative, bool& 
 
 const SpriteInfo& SpriteAtlas::Lookup(std::string_view name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+  // The name becomes part of a file path: one that is not a sprite name could leave sprites/.
+  if (!name.empty() && !IsSpriteName(name)) {
+    DebugLog("sprite \"" + std::string(name) + "\": not a sprite name; nothing is drawn");
+    return cache_.emplace(std::string(name), SpriteInfo{}).first->second;
+  }
   SpriteInfo info;
   bool found = false;
   for (const char* extension : {".svg", ".png"}) {
