@@ -59,7 +59,10 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
   }
 
+  // Called on the owner's thread; everything posted afterwards is dropped.
   void Stop() {
+    if (stopped_) return;
+    stopped_ = true;
     asio::post(io_, [self = shared_from_this()] {
       self->Abandon();
       self->dropTimer_.cancel();
@@ -67,18 +70,19 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     });
     if (thread_.joinable()) thread_.join();
   }
+  bool Stopped() const { return stopped_; }
 
   // The main thread's count of Connect calls: events of an older connection are dropped.
   uint64_t NextGeneration() { return ++generation_; }
 
   void Connect(const Endpoint& endpoint, uint64_t generation) {
-    asio::post(io_, [self = shared_from_this(), endpoint, generation] {
+    Post([self = shared_from_this(), endpoint, generation] {
       self->DoConnect(endpoint, generation);
     });
   }
 
   void Send(std::string text) {
-    asio::post(io_, [self = shared_from_this(), text = std::move(text)]() mutable {
+    Post([self = shared_from_this(), text = std::move(text)]() mutable {
       if (!self->connection_ || !self->connection_->open) return;
       self->connection_->queue.push_back(std::move(text));
       if (self->connection_->queue.size() == 1) self->DoWrite(self->connection_);
@@ -86,12 +90,11 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void Close(std::string reason) {
-    asio::post(io_,
-               [self = shared_from_this(), reason = std::move(reason)] { self->DoClose(reason); });
+    Post([self = shared_from_this(), reason = std::move(reason)] { self->DoClose(reason); });
   }
 
   void DropAfter(std::chrono::milliseconds delay, std::string reason) {
-    asio::post(io_, [self = shared_from_this(), delay, reason = std::move(reason)] {
+    Post([self = shared_from_this(), delay, reason = std::move(reason)] {
       self->dropTimer_.expires_after(delay);
       self->dropTimer_.async_wait([self, reason](beast::error_code ec) {
         if (!ec) self->DoClose(reason);
@@ -100,7 +103,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void CancelDrop() {
-    asio::post(io_, [self = shared_from_this()] { self->dropTimer_.cancel(); });
+    Post([self = shared_from_this()] { self->dropTimer_.cancel(); });
   }
 
   void Poll(std::vector<WsEvent>& out) {
@@ -133,6 +136,12 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     std::string closeReason;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
+
+  // A stopped client keeps nothing: a handler left in the stopped io_context would hold it.
+  template <class Handler>
+  void Post(Handler handler) {
+    if (!stopped_) asio::post(io_, std::move(handler));
+  }
 
   void Abandon() {
     if (!connection_) return;
@@ -240,6 +249,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   std::thread thread_;
   ConnectionPtr connection_;
   std::atomic<uint64_t> generation_{0};
+  bool stopped_ = false;  // the owner's thread only
   std::mutex mutex_;
   std::vector<std::pair<uint64_t, WsEvent>> events_;
 };
@@ -252,7 +262,12 @@ WsClient::~WsClient() {
   impl_->Stop();
 }
 
+void WsClient::Stop() {
+  impl_->Stop();
+}
+
 void WsClient::Connect(const std::string& url, const std::string& path) {
+  if (impl_->Stopped()) return;
   const uint64_t generation = impl_->NextGeneration();
   Endpoint endpoint;
   if (!ParseUrl(url, path, endpoint)) {

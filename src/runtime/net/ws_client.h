@@ -40,6 +40,10 @@ class WsClient {
   // Moves every event queued since the last call into out (appending).
   void Poll(std::vector<WsEvent>& out);
 
+  // Drops the connection without a Closed event and joins the I/O thread for good: nothing is
+  // queued or woken afterwards, and every later call does nothing.
+  void Stop();
+
  private:
   class Impl;
   std::shared_ptr<Impl> impl_;

@@ -29,6 +29,7 @@ std::function<std::string()>& DefaultServer() {
 }
 
 Multiplayer* installed = nullptr;
+net::MultiplayerClient* processClient = nullptr;  // made on the first use without an installed one
 
 // Delivers the multiplayer client's events in the engine's network phase.
 class MultiplayerFrameService final : public FrameService {
@@ -94,6 +95,7 @@ Multiplayer& MultiplayerService() {
     client.SetServerUrlSource([] { return net::ServerUrl(); });
     client.AddListener(&net::NetObjects::Instance());
     AddFrameService(&FrameHook());
+    processClient = &client;
     return &client;
   }();
   return *fallback;
@@ -131,6 +133,10 @@ void SetDefaultServer(std::function<std::string()> start) {
 void AttachToEngine() {
   MultiplayerService();
   AddFrameService(&FrameHook());
+}
+
+void StopNetwork() {
+  if (processClient) processClient->Stop();
 }
 
 }  // namespace net
