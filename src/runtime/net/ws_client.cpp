@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "runtime/net/protocol/limits.h"
+
 namespace tarn::net {
 namespace {
 
@@ -83,9 +85,13 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
 
   void Send(std::string text) {
     Post([self = shared_from_this(), text = std::move(text)]() mutable {
-      if (!self->connection_ || !self->connection_->open) return;
-      self->connection_->queue.push_back(std::move(text));
-      if (self->connection_->queue.size() == 1) self->DoWrite(self->connection_);
+      const ConnectionPtr c = self->connection_;
+      if (!c || !c->open) return;
+      if (c->queue.size() >= kMaxWaitingSends)
+        return self->Finish(c, "the server stopped taking frames (" +
+                                   std::to_string(c->queue.size()) + " waiting to be sent)");
+      c->queue.push_back(std::move(text));
+      if (c->queue.size() == 1) self->DoWrite(c);
     });
   }
 
@@ -111,14 +117,21 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     for (auto& [generation, event] : events_)
       if (generation == generation_) out.push_back(std::move(event));
     events_.clear();
+    queuedBytes_ = 0;
   }
 
-  void Push(uint64_t generation, WsEvent event) {
+  // Queues an event for the main thread; refuses a message that would pass the cap.
+  bool Push(uint64_t generation, WsEvent event) {
     {
       std::lock_guard lock(mutex_);
+      const std::size_t bytes = sizeof(Event) + event.text.size();
+      if (event.kind == WsEvent::Kind::Message && queuedBytes_ + bytes > kMaxWaitingEventBytes)
+        return false;
+      queuedBytes_ += bytes;
       events_.emplace_back(generation, std::move(event));
     }
     if (waker_) waker_();
+    return true;
   }
 
  private:
@@ -136,6 +149,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     std::string closeReason;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
+  using Event = std::pair<uint64_t, WsEvent>;
 
   // A stopped client keeps nothing: a handler left in the stopped io_context would hold it.
   template <class Handler>
@@ -180,6 +194,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     timeout.idle_timeout = kIdleTimeout;
     timeout.keep_alive_pings = true;
     c->ws.set_option(timeout);
+    c->ws.read_message_max(protocol::kMaxFrameBytes);
     c->ws.text(true);
     c->ws.async_handshake(c->endpoint.host + ":" + c->endpoint.port, c->endpoint.target,
                           [self = shared_from_this(), c](beast::error_code handshakeError) {
@@ -197,10 +212,16 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
 
   void DoRead(const ConnectionPtr& c) {
     c->ws.async_read(c->buffer, [self = shared_from_this(), c](beast::error_code ec, std::size_t) {
+      if (ec == websocket::error::message_too_big)
+        return self->Finish(c, "the server sent a frame over " +
+                                   std::to_string(protocol::kMaxFrameBytes) + " bytes");
       if (ec) return self->Finish(c, ec.message());
-      if (!c->finished)
-        self->Push(c->generation,
-                   {WsEvent::Kind::Message, beast::buffers_to_string(c->buffer.data()), true});
+      if (!c->finished &&
+          !self->Push(c->generation,
+                      {WsEvent::Kind::Message, beast::buffers_to_string(c->buffer.data()), true}))
+        return self->Finish(c, "the server sent more than " +
+                                   std::to_string(kMaxWaitingEventBytes >> 20) +
+                                   " MiB that the game has not taken yet");
       c->buffer.consume(c->buffer.size());
       self->DoRead(c);
     });
@@ -251,7 +272,8 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   std::atomic<uint64_t> generation_{0};
   bool stopped_ = false;  // the owner's thread only
   std::mutex mutex_;
-  std::vector<std::pair<uint64_t, WsEvent>> events_;
+  std::vector<Event> events_;
+  std::size_t queuedBytes_ = 0;
 };
 
 WsClient::WsClient(std::function<void()> waker) : impl_(std::make_shared<Impl>(std::move(waker))) {
