@@ -53,6 +53,11 @@ bool ReadScript(const std::string& path, std::string& source, std::string& error
   return true;
 }
 
+// Declared after the engine, it goes first: no I/O thread may wake an engine being destroyed.
+struct NetworkStopper {
+  ~NetworkStopper() { net::StopNetwork(); }
+};
+
 }  // namespace
 
 double DemoPauseSeconds(bool fast, bool outputIsTerminal) {
@@ -161,6 +166,7 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
 
   engine::SetDebugLogEnabled(options->verbose);
   engine::Engine engine;
+  const NetworkStopper networkStopsFirst;
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   engine.Seed(options->seed ? *options->seed : static_cast<uint32_t>(now.count()));
   engine::SetResourceRoots(engine::DefaultResourceRoots(argv[0]));

@@ -11,6 +11,7 @@ cat >"$work/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(probe CXX)
 add_executable(probe main.cpp)
+add_executable(other main.cpp)
 CMAKE
 fail() { echo "build_script_test: $*" >&2; exit 1; }
 
@@ -19,6 +20,9 @@ echo 'int main() { return 0; }' >"$work/main.cpp"
 [ -f "$work/out/configure.log" ] || fail "the configure log is not in the build folder"
 ls "$work"/*.log >/dev/null 2>&1 && fail "a configure log was written beside the build folder"
 
+"$work/scripts/build" part --target probe >/dev/null 2>&1 || fail "building one target failed"
+[ -x "$work/part/probe" ] || fail "the named target was not built"
+[ -e "$work/part/other" ] && fail "--target built a target it did not name"
 
 echo 'this is not C++;' >>"$work/main.cpp"
 "$work/scripts/build" out >/dev/null 2>&1 && fail "a compile error exited 0"

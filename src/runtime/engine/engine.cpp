@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace tarn::engine {
 namespace {
@@ -12,6 +13,9 @@ constexpr double kTimeEpsilon = 1e-6;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
 Engine* current = nullptr;
+// Held by other threads' wakers while they read `current` and call its waker, and by the main
+// thread while it changes either; the main thread, the only writer, reads `current` without it.
+std::mutex wakeMutex;
 
 std::function<void(std::string_view)>& LogSink() {
   static std::function<void(std::string_view)> sink;
@@ -82,6 +86,7 @@ struct Engine::DelayedCall {
 };
 
 Engine::Engine() : previous_(current) {
+  std::lock_guard lock(wakeMutex);
   current = this;
 }
 
@@ -89,6 +94,8 @@ Engine::~Engine() {
   while (!sceneRoots_.empty()) DestroyNow(sceneRoots_.back().get());
   while (!keptRoots_.empty()) DestroyNow(keptRoots_.back().get());
   routines_.clear();
+  // Last, so that a wake that comes while the scene is torn down still finds this engine whole.
+  std::lock_guard lock(wakeMutex);
   current = previous_;
 }
 
@@ -627,13 +634,13 @@ double Engine::NextDueUnscaledTime() const {
 }
 
 void Engine::SetWaker(std::function<void()> waker) {
-  std::lock_guard<std::mutex> lock(wakerMutex_);
+  std::lock_guard lock(wakeMutex);
   waker_ = std::move(waker);
 }
 
-void Engine::Wake() const {
-  std::lock_guard<std::mutex> lock(wakerMutex_);
-  if (waker_) waker_();
+void Engine::WakeCurrent() {
+  std::lock_guard lock(wakeMutex);
+  if (current && current->waker_) current->waker_();
 }
 
 }  // namespace tarn::engine

@@ -7,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,9 +58,11 @@ class Engine {
   // otherwise the unscaled time at which something is due (infinity when nothing is).
   bool NeedsFrameSoon() const;
   double NextDueUnscaledTime() const;
-  // The waker may be called from any thread (WakeMainLoop), so it is guarded.
+  // The current engine's waker is called from other threads (WakeMainLoop), so it is guarded.
   void SetWaker(std::function<void()> waker);
-  void Wake() const;
+  // Safe from any thread: calls the current engine's waker; with no engine it does nothing (it
+  // never makes one, and never reaches an engine being destroyed).
+  static void WakeCurrent();
   void RequestFrame() { frameRequested_ = true; }
 
   // Used by the object model and the free functions.
@@ -154,8 +155,7 @@ class Engine {
   bool paused_ = false;
   bool frameRequested_ = false;
   bool inFrame_ = false;
-  mutable std::mutex wakerMutex_;
-  std::function<void()> waker_;
+  std::function<void()> waker_;  // guarded by the engines' wake mutex
   std::mt19937 random_{5489u};
   Engine* previous_ = nullptr;
 };

@@ -177,7 +177,7 @@ void RequestFrame() {
   Engine::Current().RequestFrame();
 }
 void WakeMainLoop() {
-  Engine::Current().Wake();
+  Engine::WakeCurrent();
 }
 void AddFrameService(FrameService* service) {
   Engine::Current().AddService(service);

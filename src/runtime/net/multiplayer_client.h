@@ -25,6 +25,8 @@ class MultiplayerClient final : public Multiplayer {
   void SetServerUrl(std::string serverUrl) { serverUrl_ = std::move(serverUrl); }
   // Asked for the address at every Connect (instead of the one given).
   void SetServerUrlSource(std::function<std::string()> source) { urlSource_ = std::move(source); }
+  // Drops the connection unannounced and joins the I/O thread for good (see WsClient::Stop).
+  void Stop() { socket_.Stop(); }
 
   void Connect(std::string_view appVersion) override;
   void Disconnect() override;

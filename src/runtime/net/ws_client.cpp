@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "runtime/net/protocol/limits.h"
+
 namespace tarn::net {
 namespace {
 
@@ -59,7 +61,10 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     thread_ = std::thread([self = shared_from_this()] { self->io_.run(); });
   }
 
+  // Called on the owner's thread; everything posted afterwards is dropped.
   void Stop() {
+    if (stopped_) return;
+    stopped_ = true;
     asio::post(io_, [self = shared_from_this()] {
       self->Abandon();
       self->dropTimer_.cancel();
@@ -67,31 +72,35 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     });
     if (thread_.joinable()) thread_.join();
   }
+  bool Stopped() const { return stopped_; }
 
   // The main thread's count of Connect calls: events of an older connection are dropped.
   uint64_t NextGeneration() { return ++generation_; }
 
   void Connect(const Endpoint& endpoint, uint64_t generation) {
-    asio::post(io_, [self = shared_from_this(), endpoint, generation] {
+    Post([self = shared_from_this(), endpoint, generation] {
       self->DoConnect(endpoint, generation);
     });
   }
 
   void Send(std::string text) {
-    asio::post(io_, [self = shared_from_this(), text = std::move(text)]() mutable {
-      if (!self->connection_ || !self->connection_->open) return;
-      self->connection_->queue.push_back(std::move(text));
-      if (self->connection_->queue.size() == 1) self->DoWrite(self->connection_);
+    Post([self = shared_from_this(), text = std::move(text)]() mutable {
+      const ConnectionPtr c = self->connection_;
+      if (!c || !c->open) return;
+      if (c->queue.size() >= kMaxWaitingSends)
+        return self->Finish(c, "the server stopped taking frames (" +
+                                   std::to_string(c->queue.size()) + " waiting to be sent)");
+      c->queue.push_back(std::move(text));
+      if (c->queue.size() == 1) self->DoWrite(c);
     });
   }
 
   void Close(std::string reason) {
-    asio::post(io_,
-               [self = shared_from_this(), reason = std::move(reason)] { self->DoClose(reason); });
+    Post([self = shared_from_this(), reason = std::move(reason)] { self->DoClose(reason); });
   }
 
   void DropAfter(std::chrono::milliseconds delay, std::string reason) {
-    asio::post(io_, [self = shared_from_this(), delay, reason = std::move(reason)] {
+    Post([self = shared_from_this(), delay, reason = std::move(reason)] {
       self->dropTimer_.expires_after(delay);
       self->dropTimer_.async_wait([self, reason](beast::error_code ec) {
         if (!ec) self->DoClose(reason);
@@ -100,7 +109,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void CancelDrop() {
-    asio::post(io_, [self = shared_from_this()] { self->dropTimer_.cancel(); });
+    Post([self = shared_from_this()] { self->dropTimer_.cancel(); });
   }
 
   void Poll(std::vector<WsEvent>& out) {
@@ -108,14 +117,21 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     for (auto& [generation, event] : events_)
       if (generation == generation_) out.push_back(std::move(event));
     events_.clear();
+    queuedBytes_ = 0;
   }
 
-  void Push(uint64_t generation, WsEvent event) {
+  // Queues an event for the main thread; refuses a message that would pass the cap.
+  bool Push(uint64_t generation, WsEvent event) {
     {
       std::lock_guard lock(mutex_);
+      const std::size_t bytes = sizeof(Event) + event.text.size();
+      if (event.kind == WsEvent::Kind::Message && queuedBytes_ + bytes > kMaxWaitingEventBytes)
+        return false;
+      queuedBytes_ += bytes;
       events_.emplace_back(generation, std::move(event));
     }
     if (waker_) waker_();
+    return true;
   }
 
  private:
@@ -133,6 +149,13 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     std::string closeReason;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
+  using Event = std::pair<uint64_t, WsEvent>;
+
+  // A stopped client keeps nothing: a handler left in the stopped io_context would hold it.
+  template <class Handler>
+  void Post(Handler handler) {
+    if (!stopped_) asio::post(io_, std::move(handler));
+  }
 
   void Abandon() {
     if (!connection_) return;
@@ -171,6 +194,7 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
     timeout.idle_timeout = kIdleTimeout;
     timeout.keep_alive_pings = true;
     c->ws.set_option(timeout);
+    c->ws.read_message_max(protocol::kMaxFrameBytes);
     c->ws.text(true);
     c->ws.async_handshake(c->endpoint.host + ":" + c->endpoint.port, c->endpoint.target,
                           [self = shared_from_this(), c](beast::error_code handshakeError) {
@@ -188,10 +212,16 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
 
   void DoRead(const ConnectionPtr& c) {
     c->ws.async_read(c->buffer, [self = shared_from_this(), c](beast::error_code ec, std::size_t) {
+      if (ec == websocket::error::message_too_big)
+        return self->Finish(c, "the server sent a frame over " +
+                                   std::to_string(protocol::kMaxFrameBytes) + " bytes");
       if (ec) return self->Finish(c, ec.message());
-      if (!c->finished)
-        self->Push(c->generation,
-                   {WsEvent::Kind::Message, beast::buffers_to_string(c->buffer.data()), true});
+      if (!c->finished &&
+          !self->Push(c->generation,
+                      {WsEvent::Kind::Message, beast::buffers_to_string(c->buffer.data()), true}))
+        return self->Finish(c, "the server sent more than " +
+                                   std::to_string(kMaxWaitingEventBytes >> 20) +
+                                   " MiB that the game has not taken yet");
       c->buffer.consume(c->buffer.size());
       self->DoRead(c);
     });
@@ -240,8 +270,10 @@ class WsClient::Impl : public std::enable_shared_from_this<Impl> {
   std::thread thread_;
   ConnectionPtr connection_;
   std::atomic<uint64_t> generation_{0};
+  bool stopped_ = false;  // the owner's thread only
   std::mutex mutex_;
-  std::vector<std::pair<uint64_t, WsEvent>> events_;
+  std::vector<Event> events_;
+  std::size_t queuedBytes_ = 0;
 };
 
 WsClient::WsClient(std::function<void()> waker) : impl_(std::make_shared<Impl>(std::move(waker))) {
@@ -252,7 +284,12 @@ WsClient::~WsClient() {
   impl_->Stop();
 }
 
+void WsClient::Stop() {
+  impl_->Stop();
+}
+
 void WsClient::Connect(const std::string& url, const std::string& path) {
+  if (impl_->Stopped()) return;
   const uint64_t generation = impl_->NextGeneration();
   Endpoint endpoint;
   if (!ParseUrl(url, path, endpoint)) {

@@ -1,9 +1,10 @@
 // One WebSocket connection at a time on a private I/O thread. The main thread sends and polls;
-// the I/O thread connects, reads and writes, and queues what happened for the next Poll().
-// Beast stays inside the .cpp.
+// the I/O thread connects, reads and writes, and queues what happened for the next Poll(). A
+// frame over the protocol's size ends the connection. Beast stays inside the .cpp.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@ struct WsEvent {
 
 class WsClient {
  public:
+  // What the main thread has not taken yet, counting each event's text and bookkeeping; it takes
+  // nothing while the app is in the background. The longest background time (90 s) of a peer at
+  // the server's sustained rate (30 calls a second of a few hundred bytes) stays under 1 MiB.
+  static constexpr std::size_t kMaxWaitingEventBytes = std::size_t{2} << 20;
+  // Frames waiting to be written, beyond what the kernel buffers hold. The server takes a burst
+  // of 60 before it limits the rate, so four times that means it has stopped reading.
+  static constexpr std::size_t kMaxWaitingSends = 256;
+
   // waker, when set, is called from the I/O thread whenever an event is queued.
   explicit WsClient(std::function<void()> waker = {});
   ~WsClient();
@@ -37,8 +46,13 @@ class WsClient {
   void DropAfter(std::chrono::milliseconds delay, std::string reason);
   void CancelDrop();
 
-  // Moves every event queued since the last call into out (appending).
+  // Moves every event queued since the last call into out (appending). A server that sends more
+  // than the main thread takes, or stops taking what is sent to it, is dropped (Closed says so).
   void Poll(std::vector<WsEvent>& out);
+
+  // Drops the connection without a Closed event and joins the I/O thread for good: nothing is
+  // queued or woken afterwards, and every later call does nothing.
+  void Stop();
 
  private:
   class Impl;

@@ -19,5 +19,9 @@ void SetDefaultServer(std::function<std::string()> start);
 // Registers the process's multiplayer client as a frame service of the current engine (done on
 // its first use too); call again after replacing the engine.
 void AttachToEngine();
+// Stops the process's multiplayer client for good (connection dropped, I/O thread joined) so
+// that nothing wakes the engine any more; call before the engine dies. Chat clients stop when
+// their owners are destroyed with the scene.
+void StopNetwork();
 
 }  // namespace tarn::net

@@ -30,6 +30,7 @@ std::function<std::string()>& DefaultServer() {
 }
 
 Multiplayer* installed = nullptr;
+net::MultiplayerClient* processClient = nullptr;  // made on the first use without an installed one
 
 // Delivers the multiplayer client's events in the engine's network phase.
 class MultiplayerFrameService final : public FrameService {
@@ -97,6 +98,7 @@ Multiplayer& MultiplayerService() {
     client.SetBackgroundScale(engine::EnvironmentNumber("TARN_KEEPALIVE_SCALE", 1, 0.001, 1000));
     client.AddListener(&net::NetObjects::Instance());
     AddFrameService(&FrameHook());
+    processClient = &client;
     return &client;
   }();
   return *fallback;
@@ -135,6 +137,10 @@ void SetDefaultServer(std::function<std::string()> start) {
 void AttachToEngine() {
   MultiplayerService();
   AddFrameService(&FrameHook());
+}
+
+void StopNetwork() {
+  if (processClient) processClient->Stop();
 }
 
 }  // namespace net
