@@ -141,26 +141,32 @@ TEST_F(SocialOnlineTest, UpdatesWithNoListenerShowPopupsThreeSecondsApartAndKeep
   Peer& bob = AddPeer(kBob);
   Peer& carol = AddPeer(kCarol);
   Peer& dan = AddPeer(kDan);
-  // Each update in turn, once the one before has arrived.
+  // Each update in turn, once the one before has arrived; what the popup shows is sampled every
+  // frame from the first update on. Each popup waits for the ones before it from its own arrival.
+  std::vector<std::pair<double, std::string>> shown;
+  const auto sample = [&] {
+    const std::string& id = Chat().lbl_Status_PlayerId->text;
+    if (!id.empty() && (shown.empty() || shown.back().second != id))
+      shown.emplace_back(engine.unscaledTime(), id);
+  };
   std::vector<double> heardAt;
   for (Peer* peer : {&bob, &carol, &dan}) {
     peer->client.SetOnlineStatus(ChatUserStatus::Online);
-    ASSERT_TRUE(Until([&] { return PlayerProfile::dicLastFriendsStatus.count(peer->user_) == 1; }));
+    ASSERT_TRUE(Until([&] {
+      sample();
+      return PlayerProfile::dicLastFriendsStatus.count(peer->user_) == 1;
+    }));
     heardAt.push_back(engine.unscaledTime());
     EXPECT_EQ(PlayerProfile::dicLastFriendsStatus.size(), 1u);
   }
   EXPECT_LT(heardAt.back() - heardAt.front(), 0.5) << "quick succession";
-  std::vector<std::pair<double, std::string>> shown;
-  const double t0 = heardAt.front();
-  while (engine.unscaledTime() - t0 < 7) {
-    const std::string& id = Chat().lbl_Status_PlayerId->text;
-    if (!id.empty() && (shown.empty() || shown.back().second != id))
-      shown.emplace_back(engine.unscaledTime() - t0, id);
+  while (engine.unscaledTime() - heardAt.front() < 7) {
+    sample();
     Frames(1);
   }
   ASSERT_EQ(shown.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_NEAR(shown[i].first, 3.0 * i, 0.1) << i;
+    EXPECT_NEAR(shown[i].first - heardAt[i], 3.0 * i, 0.1) << i;
     EXPECT_EQ(shown[i].second, peers[i]->user_);
   }
   EXPECT_EQ(PlayerProfile::dicLastFriendsStatus, (std::map<std::string, int>{{kDan, 2}}));
