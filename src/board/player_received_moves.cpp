@@ -63,7 +63,7 @@ void Kelv_PlayerScript::RPCHandale_PlayerChaalEnd(int _iDirction,
 
 void Kelv_PlayerScript::RPCHandale_PlayerTurmEnd(bool) {
   SetPointsTappable(false);
-  CallBack(isMe, 2);
+  CallBack(isMe, kTurnOver);
 }
 
 void Kelv_PlayerScript::RPCHandale_GameOver(bool) {
