@@ -18,6 +18,7 @@ namespace tarn {
 class PauseScreenScript;
 class PodiumScreen;
 
+// A side of the board as the rules core names it: the near one is this device's owner's.
 constexpr rules::Side SideOf(bool isMe) {
   return isMe ? rules::kNear : rules::kFar;
 }
@@ -48,7 +49,8 @@ class InGameManagerScript : public Component {
   Ref<PodiumScreen> podiumScreen;
   Ref<WaitingRoom> onLineControllerScript;
   Ref<SoundManager> soundManager;
-  // Whose turn it is: the side to move of the match's position, passed when a turn starts.
+  // Whose turn it is: the side to move of the match's position. It passes when a turn starts, and
+  // as soon as the other device has ended its own.
   rules::Side sideToMove = rules::kNear;
 
   void Start() override;

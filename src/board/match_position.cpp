@@ -35,7 +35,8 @@ rules::Position InGameManagerScript::BoardPosition(rules::Side toMove) const {
 }
 
 bool InGameManagerScript::PositionIsOver() const {
-  // A side that could not move has its pieces taken off its list before the board shows it.
+  // A side that cannot move, or whose player left, loses by its piece list being emptied: its
+  // pieces stay on the board.
   return CheckIsGameOver() || rules::Loser(MatchPosition()).has_value();
 }
 
