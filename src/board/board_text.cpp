@@ -46,10 +46,7 @@ std::string DrawBoardText(const InGameManagerScript& manager) {
     for (int d : {rules::kT, rules::kTr, rules::kR, rules::kLt}) {
       const GameObject* next = NeighbourOf(vertex, d);
       if (!next) continue;
-      int n = 0;
-      for (size_t j = 0; j < points.size(); ++j)
-        if (points[j].get() == next) n = static_cast<int>(j) + 1;
-      const Cell b = CellOf(n);
+      const Cell b = CellOf(manager.PointOf(next));
       if (b.y == a.y) {
         for (int x = a.x + 1; x < b.x; ++x) put(x, a.y, '-');
       } else if (b.x == a.x) {

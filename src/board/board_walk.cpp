@@ -1,6 +1,5 @@
 #include "board/board_walk.h"
 
-#include "board/directions.h"
 #include "board/kelv_goti_script.h"
 #include "board/vertex_script.h"
 
@@ -31,34 +30,6 @@ GameObject* NeighbourOf(const GameObject* vertex, int d) {
 
 GameObject* LineOf(const GameObject* vertex, int d) {
   return Linked(vertex, d, true);
-}
-
-GameObject* CaptureLanding(const GameObject* vertex, int d, bool isMe) {
-  GameObject* over = NeighbourOf(vertex, d);
-  const Kelv_GotiScript* enemy = PieceOn(over);
-  if (!enemy || enemy->isMe == isMe) return nullptr;
-  GameObject* landing = NeighbourOf(over, d);
-  return landing && IsEmpty(landing) ? landing : nullptr;
-}
-
-int MovesFrom(const GameObject* vertex, bool isMe, bool withCaptures) {
-  int moves = 0;
-  for (int d = 0; d < kDirectionCount; ++d) {
-    GameObject* next = NeighbourOf(vertex, d);
-    if (!next) continue;
-    if (IsEmpty(next))
-      ++moves;
-    else if (withCaptures && CaptureLanding(vertex, d, isMe))
-      ++moves;
-  }
-  return moves;
-}
-
-int CapturesFrom(const GameObject* vertex, bool isMe) {
-  int captures = 0;
-  for (int d = 0; d < kDirectionCount; ++d)
-    if (CaptureLanding(vertex, d, isMe)) ++captures;
-  return captures;
 }
 
 }  // namespace tarn

@@ -10,12 +10,18 @@
 #include "board/waiting_room.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "rules/position.h"
 #include "shell/sound_manager.h"
 
 namespace tarn {
 
 class PauseScreenScript;
 class PodiumScreen;
+
+// A side of the board as the rules core names it: the near one is this device's owner's.
+constexpr rules::Side SideOf(bool isMe) {
+  return isMe ? rules::kNear : rules::kFar;
+}
 
 class InGameManagerScript : public Component {
  public:
@@ -43,6 +49,9 @@ class InGameManagerScript : public Component {
   Ref<PodiumScreen> podiumScreen;
   Ref<WaitingRoom> onLineControllerScript;
   Ref<SoundManager> soundManager;
+  // Whose turn it is: the side to move of the match's position. It passes when a turn starts, and
+  // as soon as the other device has ended its own.
+  rules::Side sideToMove = rules::kNear;
 
   void Start() override;
   void Update() override;
@@ -76,6 +85,18 @@ class InGameManagerScript : public Component {
   void HideEdgeAndVertexByNumber();
   void SetBboxCollider(bool bValue);
   void HideAllLineAndVertexActived();
+
+  // --- The position, as the rules core reads it
+  // The rule set, layout, tiger side and captures of the match in play.
+  rules::Variant MatchVariant() const;
+  // The pieces where the board's points hold them, with toMove to move.
+  rules::Position BoardPosition(rules::Side toMove) const;
+  rules::Position MatchPosition() const { return BoardPosition(sideToMove); }
+  // A side has no live piece left, or the side to move has no legal move.
+  bool PositionIsOver() const;
+  // The object of point k (nullptr for none), and the point of an object (0 for none).
+  GameObject* VertexAt(int k) const;
+  int PointOf(const GameObject* vertex) const;
 
   // The random draws of a local match: the layout of a draw in 1-99 (1-32: 0, 34-65: 1, the
   // rest: 2), and the first mover of a draw in 0-99 (an even one: the near side).

@@ -1,10 +1,9 @@
 #include "board/kelv_goti_script.h"
 
 #include "board/board_walk.h"
-#include "board/directions.h"
 #include "board/in_game_manager_script.h"
 #include "board/kelv_player_script.h"
-#include "board/vertex_script.h"
+#include "rules/moves.h"
 #include "shell/settings.h"
 
 namespace tarn {
@@ -72,16 +71,18 @@ void Kelv_GotiScript::GotuOnTap(GameObject* go) {
     CheckIsGotiMoveAndActiveForTiger(go, true);
 }
 
+// The three selections differ only in the rule set and the kind of piece, which the rules core
+// reads from the match: a goat never captures.
 void Kelv_GotiScript::CheckIsGotiMoveAndActiveForNormalMode(GameObject* _go, bool isPlaySound) {
-  Select(_go, isPlaySound, true);
+  Select(_go, isPlaySound);
 }
 
 void Kelv_GotiScript::CheckIsGotiMoveAndActiveForTiger(GameObject* _go, bool isPlaySound) {
-  Select(_go, isPlaySound, true);
+  Select(_go, isPlaySound);
 }
 
 void Kelv_GotiScript::CheckIsGotiMoveAndActiveForGoat(GameObject* _go, bool isPlaySound) {
-  Select(_go, isPlaySound, false);
+  Select(_go, isPlaySound);
 }
 
 void Kelv_GotiScript::ClearSideMoves(bool withDirections) {
@@ -93,9 +94,15 @@ void Kelv_GotiScript::ClearSideMoves(bool withDirections) {
   if (withDirections) side->listDirection.Clear();
 }
 
-void Kelv_GotiScript::Select(GameObject* _go, bool isPlaySound, bool withCaptures) {
+InGameManagerScript* Kelv_GotiScript::Manager() const {
+  const Kelv_PlayerScript* side = _Kelv_PlayerScript.get();
+  return side ? side->_InGameManagerScript.get() : nullptr;
+}
+
+void Kelv_GotiScript::Select(GameObject* _go, bool isPlaySound) {
   Kelv_PlayerScript* side = _Kelv_PlayerScript.get();
-  if (!side || !_go || !_go->parent()) return;
+  InGameManagerScript* manager = Manager();
+  if (!side || !manager || !_go || !_go->parent()) return;
   // Only the sixteen-pieces game records directions (they travel with an online move).
   const bool withDirections = !Settings::isTigerGoatMode;
   if (isSelected) {
@@ -113,27 +120,22 @@ void Kelv_GotiScript::Select(GameObject* _go, bool isPlaySound, bool withCapture
   if (isPlaySound && soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
   GameObject* from = _go->parent()->parent();
   ClearSideMoves(withDirections);
-  const auto* links = from ? from->GetComponent<VertexScript>() : nullptr;
-  const int directions = links ? static_cast<int>(links->dicVertexs.size()) : 0;
-  for (int d = 0; d < directions; ++d) {
-    GameObject* next = NeighbourOf(from, d);
-    if (!next) continue;
-    if (IsEmpty(next)) {
-      side->listOfNextVertex.emplace_back(next);
-      if (withDirections) side->listDirection.Set(next, d);
-      ShowLineActived(LineOf(from, d));
-      ShowVertexActived(next);
-      continue;
+  const int point = manager->PointOf(from);
+  rules::MoveList moves;
+  rules::GenerateMoves(manager->BoardPosition(SideOf(isMe)), moves);
+  // The piece's moves come in direction order, each along the line of its direction.
+  for (const rules::Move& move : moves) {
+    if (move.from != point) continue;
+    GameObject* to = manager->VertexAt(move.to);
+    side->listOfNextVertex.emplace_back(to);
+    if (withDirections) side->listDirection.Set(to, move.direction);
+    ShowLineActived(LineOf(from, move.direction));
+    if (move.IsCapture()) {
+      GameObject* over = manager->VertexAt(rules::FirstJumped(move));
+      side->dicKillVertex.Set(to, over);
+      ShowLineActived(LineOf(over, move.direction));
     }
-    // A capture jumps the enemy along the same line and keeps the direction.
-    GameObject* landing = withCaptures ? CaptureLanding(from, d, isMe) : nullptr;
-    if (!landing) continue;
-    ShowLineActived(LineOf(from, d));
-    side->listOfNextVertex.emplace_back(landing);
-    if (withDirections) side->listDirection.Set(landing, d);
-    side->dicKillVertex.Set(landing, next);
-    ShowLineActived(LineOf(next, d));
-    ShowVertexActived(landing);
+    ShowVertexActived(to);
   }
   if (side->listOfNextVertex.empty()) return;
   isSelected = true;
@@ -143,21 +145,18 @@ void Kelv_GotiScript::Select(GameObject* _go, bool isPlaySound, bool withCapture
 
 void Kelv_GotiScript::CheckIsGotiMoveAndActiveForNormalMode_Online(GameObject* _go, int iDir) {
   Kelv_PlayerScript* side = _Kelv_PlayerScript.get();
-  if (!side || !_go || !_go->parent()) return;
+  InGameManagerScript* manager = Manager();
+  if (!side || !manager || !_go || !_go->parent()) return;
   GameObject* from = _go->parent()->parent();
   side->goVertexFrom = nullptr;
   side->listOfNextVertex.clear();
   side->dicKillVertex.Clear();
-  GameObject* next = NeighbourOf(from, iDir);
-  if (!next) return;
-  if (IsEmpty(next)) {
-    side->listOfNextVertex.emplace_back(next);
-  } else {
-    GameObject* landing = CaptureLanding(from, iDir, isMe);
-    if (!landing) return;
-    side->listOfNextVertex.emplace_back(landing);
-    side->dicKillVertex.Set(landing, next);
-  }
+  const std::optional<rules::Move> move =
+      rules::MoveInDirection(manager->BoardPosition(SideOf(isMe)), manager->PointOf(from), iDir);
+  if (!move) return;
+  GameObject* to = manager->VertexAt(move->to);
+  side->listOfNextVertex.emplace_back(to);
+  if (move->IsCapture()) side->dicKillVertex.Set(to, manager->VertexAt(rules::FirstJumped(*move)));
   isSelected = true;
   side->goVertexFrom = from;
   PlayRingAnim();
@@ -201,9 +200,7 @@ void Kelv_GotiScript::ShowVertexActived(GameObject* _go) {
 
 void Kelv_GotiScript::HideLineActived() {
   StopRingAnim();
-  if (Kelv_PlayerScript* side = _Kelv_PlayerScript.get())
-    if (InGameManagerScript* manager = side->_InGameManagerScript.get())
-      manager->HideAllLineAndVertexActived();
+  if (InGameManagerScript* manager = Manager()) manager->HideAllLineAndVertexActived();
 }
 
 }  // namespace tarn

@@ -1,6 +1,6 @@
-// One piece: drawn in its side's colour with a goat or tiger icon. A tap selects it and records
-// its legal moves in its side's move lists; MoveGoti slides it to its destination. The rules of
-// movement and capture live here.
+// One piece: drawn in its side's colour with a goat or tiger icon. A tap selects it, highlights
+// the legal moves the rules core finds for it and records them in its side's move lists;
+// MoveGoti slides it to its destination.
 #pragma once
 
 #include "platform/engine.h"
@@ -9,6 +9,7 @@
 
 namespace tarn {
 
+class InGameManagerScript;
 class Kelv_PlayerScript;
 
 class Kelv_GotiScript : public Component {
@@ -47,8 +48,9 @@ class Kelv_GotiScript : public Component {
   void HideLineActived();
 
  private:
-  void Select(GameObject* _go, bool isPlaySound, bool withCaptures);
+  void Select(GameObject* _go, bool isPlaySound);
   void ClearSideMoves(bool withDirections);
+  InGameManagerScript* Manager() const;
   // A tiger of the tiger-and-goat game is drawn larger.
   float PieceScale() const;
 };

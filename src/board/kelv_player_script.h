@@ -17,6 +17,10 @@ namespace tarn {
 class InGameManagerScript;
 class Kelv_GotiScript;
 
+// What a side reports through CallBack: the first turn of the match is to start, or its own turn
+// is over.
+enum TurnStatus : int { kMatchStart = 0, kTurnOver = 2 };
+
 class Kelv_PlayerScript : public Component {
  public:
   // --- The side and its moves

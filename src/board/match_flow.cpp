@@ -63,7 +63,7 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
     opp->CallBack = callBack;
     nearFirst = NearMovesFirst(Random::Range(0, 100));
   }
-  StartCoroutine(IE_PlayerHandler(nearFirst, 0));
+  StartCoroutine(IE_PlayerHandler(nearFirst, kMatchStart));
 }
 
 void InGameManagerScript::PlayerHandler(bool isMe, int status) {
@@ -108,10 +108,12 @@ Routine InGameManagerScript::IE_PlayerHandler(bool isMe, int status) {
     co_return;
   }
   Util::Log("PlayerHandler Set Turn");
-  if (status == 0) {
+  if (status == kMatchStart) {
     for (Kelv_PlayerScript* side : {you, opp}) online ? side->HideBoxCollider() : side->TurnEnd();
+    sideToMove = SideOf(isMe);
     (isMe ? you : opp)->TurnStart();
-  } else if (status == 2) {
+  } else if (status == kTurnOver) {
+    sideToMove = SideOf(!isMe);
     if (isMe) {
       you->TurnEnd();
       opp->TurnStart();

@@ -72,7 +72,7 @@ void Kelv_PlayerScript::ReportNoMove() {
   if (isCallBackSended) return;
   isCallBackSended = true;
   SetPointsTappable(false);
-  CallBack(isMe, 2);
+  CallBack(isMe, kTurnOver);
 }
 
 Routine Kelv_PlayerScript::AutoMove(Chooser chooser, bool withCaptures, float firstWait) {

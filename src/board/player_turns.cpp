@@ -1,7 +1,8 @@
 // The turn and capture engine of a side: placing the pieces, turn start and end, carrying out a
 // tapped move, chained captures, removing captured pieces and reporting the end of a turn.
+#include <array>
+
 #include "board/board_walk.h"
-#include "board/directions.h"
 #include "board/in_game_manager_script.h"
 #include "board/kelv_goti_script.h"
 #include "board/kelv_player_script.h"
@@ -10,10 +11,25 @@
 #include "board/start_points.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
+#include "rules/moves.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
 
 namespace tarn {
+namespace {
+
+// The next link of a chain: the first capture the rules core lists for the piece on the point.
+std::optional<rules::Move> NextCapture(const InGameManagerScript& manager, const GameObject* at,
+                                       bool isMe) {
+  rules::MoveList moves;
+  rules::GenerateMoves(manager.BoardPosition(SideOf(isMe)), moves);
+  const int point = manager.PointOf(at);
+  for (const rules::Move& move : moves)
+    if (move.from == point && move.IsCapture()) return move;
+  return std::nullopt;
+}
+
+}  // namespace
 
 bool Kelv_PlayerScript::HasOwnView() const {
   return _NetView && _NetView->IsMine();
@@ -117,15 +133,21 @@ void Kelv_PlayerScript::HideBoxCollider() {
 std::vector<Ref<GameObject>> Kelv_PlayerScript::CollectMoves(
     bool withCaptures, std::vector<Ref<GameObject>>* kills) const {
   std::vector<Ref<GameObject>> moves;
+  const InGameManagerScript* manager = _InGameManagerScript.get();
+  if (!manager) return moves;
+  rules::MoveList legal;
+  rules::GenerateMoves(manager->BoardPosition(SideOf(isMe)), legal);
+  std::array<int, rules::kPointCount + 1> steps{}, captures{};
+  for (const rules::Move& move : legal) ++(move.IsCapture() ? captures : steps)[move.from];
   for (const Ref<GameObject>& piece : listGoti) {
     if (!piece) continue;
     GameObject* vertex = piece->parent();
-    const int plain = MovesFrom(vertex, isMe, false);
-    const int captures = withCaptures ? CapturesFrom(vertex, isMe) : 0;
+    const int k = manager->PointOf(vertex);
+    const int jumps = withCaptures ? captures[k] : 0;
     // One entry per legal move, so a piece with three moves weighs three.
-    for (int i = 0; i < plain + captures; ++i) moves.emplace_back(vertex);
+    for (int i = 0; i < steps[k] + jumps; ++i) moves.emplace_back(vertex);
     if (kills)
-      for (int i = 0; i < captures; ++i) kills->emplace_back(vertex);
+      for (int i = 0; i < jumps; ++i) kills->emplace_back(vertex);
   }
   return moves;
 }
@@ -218,7 +240,7 @@ void Kelv_PlayerScript::TapOnVertex(GameObject* goTapedOn) {
   piece->MoveGoti(goTapedOn);
   SetPointsTappable(false);
   isCallBackSended = true;
-  CallBack(isMe, 2);
+  CallBack(isMe, kTurnOver);
   goVertexFrom = nullptr;
 }
 
@@ -237,18 +259,19 @@ Routine Kelv_PlayerScript::CheckInLoopAndKill(bool isRpc, Ref<GameObject> goVert
   if (!goVertex) co_return;
   Util::Log(" goVertex : " + goVertex->name());
   Kelv_GotiScript* capturer = PieceOn(goVertex.get());
-  // Every capture available from the landing point is taken, the first in direction order.
-  for (int d = 0; capturer && d < kDirectionCount; ++d) {
-    GameObject* over = NeighbourOf(goVertex.get(), d);
-    Kelv_GotiScript* enemy = PieceOn(over);
-    if (!enemy || enemy->isMe == capturer->isMe) continue;
-    GameObject* landing = NeighbourOf(over, d);
-    if (!landing || !IsEmpty(landing)) continue;
+  // Every capture available from the landing point is taken, one link at a time, as the rules
+  // core lists them: the first in direction order.
+  InGameManagerScript* manager = _InGameManagerScript.get();
+  if (const std::optional<rules::Move> link =
+          capturer && manager ? NextCapture(*manager, goVertex.get(), capturer->isMe)
+                              : std::nullopt) {
+    GameObject* landing = manager->VertexAt(link->to);
+    Kelv_GotiScript* enemy = PieceOn(manager->VertexAt(rules::FirstJumped(*link)));
     iKillingCount += 1;
     Util::Log(" MoveGoti : " + capturer->name());
     capturer->MoveGoti(landing);
     StartCoroutine(CheckInLoopAndKill(isRpc, landing, 0.5f));
-    StartCoroutine(KillVertex(enemy->gameObject(), 0.25f));
+    if (enemy) StartCoroutine(KillVertex(enemy->gameObject(), 0.25f));
     co_return;
   }
   if (isCallEndLoopKill) co_return;
@@ -256,7 +279,7 @@ Routine Kelv_PlayerScript::CheckInLoopAndKill(bool isRpc, Ref<GameObject> goVert
   if (isCallBackSended) co_return;
   isCallBackSended = true;
   SetPointsTappable(false);
-  CallBack(isMe, 2);
+  CallBack(isMe, kTurnOver);
   if (!goKillerGoti || iKillingCount <= 0) co_return;
   GameObject* banner = Instantiate(pfbs_MultipleKill, goKillerGoti.get());
   if (!banner) co_return;
@@ -281,7 +304,7 @@ Routine Kelv_PlayerScript::SendCallBackToGameOver(float fDelay) {
   if (isCallBackSended) co_return;
   isCallBackSended = true;
   SetPointsTappable(false);
-  CallBack(isMe, 2);
+  CallBack(isMe, kTurnOver);
 }
 
 void Kelv_PlayerScript::ShowGameOver() {

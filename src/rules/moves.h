@@ -23,6 +23,11 @@ struct MoveList {
   bool empty() const { return size == 0; }
 };
 
+// The point a capture's first jump goes over.
+constexpr int FirstJumped(const Move& move) {
+  return kNeighbours[move.from][move.direction];
+}
+
 // The moves of the side to move: piece by piece from the lowest point, each piece's in direction
 // order t, tr, r, rb, b, bl, l, lt, as a tapped piece's selection finds them.
 void GenerateMoves(const Position& position, MoveList& list);

@@ -65,21 +65,8 @@ MoveLog::MoveLog(const InGameManagerScript& manager) : manager_(manager) {
   for (const Ref<Kelv_PlayerScript>& side : {manager.youPlayer, manager.oppPlayer}) {
     if (!side) continue;
     for (const Ref<GameObject>& piece : side->listGoti)
-      if (piece) tracked_.push_back({piece, PointOf(piece->parent()), side->isMe});
+      if (piece) tracked_.push_back({piece, manager.PointOf(piece->parent()), side->isMe});
   }
-}
-
-int MoveLog::PointOf(const GameObject* vertex) const {
-  for (size_t i = 0; i < manager_.listVertex.size(); ++i)
-    if (manager_.listVertex[i].get() == vertex) return static_cast<int>(i) + 1;
-  return 0;
-}
-
-int MoveLog::TurnSide() const {
-  auto turn = [](const Ref<Kelv_PlayerScript>& side) {
-    return side && side->m_Arrow && side->m_Arrow->activeSelf();
-  };
-  return turn(manager_.youPlayer) ? 1 : turn(manager_.oppPlayer) ? 2 : 0;
 }
 
 std::vector<std::string> MoveLog::Poll() {
@@ -90,7 +77,7 @@ std::vector<std::string> MoveLog::Poll() {
       t.point = -1;
       continue;
     }
-    const int now = PointOf(t.piece->parent());
+    const int now = manager_.PointOf(t.piece->parent());
     if (now == t.point) continue;
     if (path_.empty()) {
       path_.push_back(t.point);
@@ -99,8 +86,7 @@ std::vector<std::string> MoveLog::Poll() {
     path_.push_back(now);
     t.point = now;
   }
-  const int turn = TurnSide();
-  const bool passed = turn != 0 && (turn == 1) != moverNear_;
+  const bool passed = (manager_.sideToMove == rules::kNear) != moverNear_;
   if (path_.empty() || !(passed || MatchIsOver(manager_))) return {};
   std::string line = NameOf(moverNear_ ? manager_.youPlayer : manager_.oppPlayer) + " ";
   for (size_t i = 0; i < path_.size(); ++i) line += (i ? " -> " : "") + std::to_string(path_[i]);

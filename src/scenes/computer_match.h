@@ -42,8 +42,6 @@ class MoveLog {
     int point;
     bool near;
   };
-  int PointOf(const GameObject* vertex) const;
-  int TurnSide() const;  // 1 near, 2 far, 0 neither
 
   const InGameManagerScript& manager_;
   std::vector<Tracked> tracked_;

@@ -152,6 +152,151 @@ TEST_F(ForeignPeer, WhenBothPlayersShareAnIdTheHostMovesFirst) {
       << Logs();
 }
 
+// A call of the cheating peer, on its own player object or on the game's.
+struct Sent {
+  bool onGamesObject;
+  std::string method;
+  Json args;
+};
+struct Cheat {
+  const char* name;
+  bool inPeersTurn;  // else in the game's first turn
+  bool afterMove;    // in the peer's turn: after its one legal move
+  std::vector<Sent> sent;
+  std::string alsoExpected;  // script lines that hold on the game right after
+};
+void PrintTo(const Cheat& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// The peer's legal moves named on its own board: 12 to 17 (the game's 26 to 21), and then 13 to
+// 18 (the game's 25 to 20). The game's first move is its 12 to 17.
+const Json kPeersMove = {0, "Vertex_12-26", "Vertex_17-21"};
+const Json kPeersSecondMove = {0, "Vertex_13-25", "Vertex_18-20"};
+
+class ForeignCheats : public ForeignPeer, public ::testing::WithParamInterface<Cheat> {
+ protected:
+  // The peer hosts a friend room on the whole board, the game joins, and the game moves first.
+  void StartMatch() {
+    peer.client.SetLocalPlayerProperties(
+        {{"name", "mallory"}, {"id", "mallory123456"}, {"avatarIndex", 3}});
+    ASSERT_TRUE(peer.ConnectToLobby());
+    peer.client.CreateRoom("54330", RoomOptions{false, true, 2});
+    ASSERT_TRUE(peer.WaitFor("joined"));
+    view = peer.client.Instantiate("OnLinePlayer");
+    a = std::make_unique<Player>("alice", Options(81));
+    ASSERT_TRUE(Run(*a, EnterName("Alice"))) << Logs();
+    const std::string aliceId = a->Text("lbl_PlayerID").substr(5);
+    ASSERT_TRUE(Run(*a,
+                    "tap m_JoinFriendGameButton\n"
+                    "type InputGameId \"54330\"\n"
+                    "tap m_JoinGameButton\n"
+                    "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+        << Logs();
+    ASSERT_TRUE(peer.Wait([&] { return GameView() != 0; })) << Logs();
+    gamesView = GameView();
+    peer.client.SetCallHandler(gamesView, this, [this](const NetCall& call) {
+      heard.push_back(call.method + " " + call.args.dump());
+    });
+    Call("TimeOverAndStartGameRPC", {aliceId, 0});
+    ASSERT_TRUE(Run(*a, "until active youPlayer/m_Arrow within 5\n")) << Logs();
+  }
+  void Send(const Sent& s) {
+    peer.client.Call(s.onGamesObject ? gamesView : view, s.method, NetTarget::Others, s.args);
+  }
+  // The game's 12 to 17, and the peer's turn begun on the game's device.
+  void GamesMove() {
+    ASSERT_TRUE(Run(*a, "tap " + Point(12) + "/12/gotu\ntap " + Point(17) + "\n")) << Logs();
+    ASSERT_TRUE(peer.Wait([&] { return heard.size() >= 2; }, 5s)) << Logs();
+    EXPECT_EQ(heard.back(), "PlayerTurmEnd []");
+    ASSERT_TRUE(Run(*a, "until active oppPlayer/m_Arrow within 5\n")) << Logs();
+  }
+  // The board, waited for until it reads as expected.
+  BoardState BoardOnceIt(const BoardState& expected) {
+    BoardState now;
+    for (int i = 0; i < 40 && (now = ReadBoard(*a)) != expected; ++i) Pump(100ms);
+    return now;
+  }
+
+  int gamesView = 0;
+};
+
+// Each is ignored: the board stays as it was, and the match goes on as if nothing had come.
+TEST_P(ForeignCheats, AreIgnoredAndTheMatchGoesOn) {
+  const Cheat& c = GetParam();
+  StartMatch();
+  ASSERT_FALSE(HasFatalFailure());
+  BoardState board = ReadBoard(*a);
+  const auto move = [](BoardState& on, int from, int to) {
+    on[to] = on[from];
+    on.erase(from);
+  };
+  BoardState afterGames = board, afterPeers = board;
+  move(afterGames, 12, 17);
+  afterPeers = afterGames;
+  move(afterPeers, 26, 21);
+
+  if (c.inPeersTurn) {
+    GamesMove();
+    ASSERT_FALSE(HasFatalFailure());
+    board = afterGames;
+    if (c.afterMove) {
+      Call("PlayerChaalEnd", kPeersMove);
+      board = afterPeers;
+    }
+  }
+  for (const Sent& s : c.sent) Send(s);
+  // Longer than the pause after a turn's end: a turn passed by mistake would show by then.
+  Pump(1500ms);
+  EXPECT_EQ(ReadBoard(*a), board) << Describe(ReadBoard(*a));
+  EXPECT_TRUE(Run(*a, std::string("expect inactive podiumScreen\n") +
+                          (c.inPeersTurn ? "expect active oppPlayer/m_Arrow\n"
+                                         : "expect active youPlayer/m_Arrow\n") +
+                          c.alsoExpected))
+      << Logs();
+
+  if (!c.inPeersTurn) {
+    GamesMove();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"PlayerChaalEnd [0,\"Vertex_12-26\",\"Vertex_17-21\"]",
+                                        "PlayerTurmEnd []"}));
+    Call("PlayerChaalEnd", kPeersMove);
+  } else if (!c.afterMove) {
+    Call("PlayerChaalEnd", kPeersMove);
+  }
+  Call("PlayerTurmEnd", Json::array());
+  EXPECT_EQ(BoardOnceIt(afterPeers), afterPeers) << Describe(ReadBoard(*a));
+  EXPECT_TRUE(Run(*a,
+                  "until active youPlayer/m_Arrow within 5\n"
+                  "expect inactive podiumScreen\n"))
+      << Logs();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForeignCheats,
+    ::testing::Values(
+        Cheat{"ALegalMoveOutOfTurn", false, false, {{false, "PlayerChaalEnd", kPeersMove}}, ""},
+        Cheat{"TwoMovesInOneTurn", true, true, {{false, "PlayerChaalEnd", kPeersSecondMove}}, ""},
+        // The game's 13 to 18, named as the peer sees it.
+        Cheat{"AMoveOfTheGamesOwnPiece",
+              true,
+              false,
+              {{false, "PlayerChaalEnd", {4, "Vertex_25-13", "Vertex_20-18"}}},
+              "expect inactive " + Point(13) + "/13/ringSprite\n"},
+        Cheat{"ATurnEndWithoutAMove", true, false, {{false, "PlayerTurmEnd", Json::array()}}, ""},
+        Cheat{"ATurnEndOnTheGamesOwnView",
+              false,
+              false,
+              {{true, "PlayerTurmEnd", Json::array()}},
+              ""},
+        Cheat{"GameOverAtSixteenAll",
+              false,
+              false,
+              {{false, "GameOverRPC", Json::array()}, {true, "GameOverRPC", Json::array()}},
+              ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ForeignPeer, AGuestCannotStartOrCloseTheHostsRoom) {
   a = std::make_unique<Player>("alice", Options(61));
   ASSERT_TRUE(a->Run(EnterName("Alice"))) << Logs();

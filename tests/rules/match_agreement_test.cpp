@@ -1,10 +1,14 @@
-// The rules core against the match scene's own rules, which walk the point objects: the same
-// tables and start points; the scene's perft to two turns; random games played in lockstep, where
-// every turn the scene's offered moves (selection and one-direction replay), its count of movable
-// pieces and, after the move, its board must equal the engine's; and the end of a match.
+// The rules core against the match scene: the same tables and start points; the scene's perft
+// to two turns; random games played in lockstep under the local and the online rules on every
+// layout, where every turn each piece's selection highlights and records the engine's moves, the
+// one-direction replay offers the engine's, the movable pieces count the engine's moves and, after
+// the move (tapped, or received from the other device), the board is the engine's; and the end
+// of a match.
 #include <random>
+#include <set>
 
 #include "board/match_fixture.h"
+#include "rules/half_turn.h"
 #include "rules/names.h"
 #include "rules/perft.h"
 #include "shell/constants.h"
@@ -88,8 +92,23 @@ class Agreement : public MatchTest {
     return vertex ? r::PointNamed(vertex->name()).value_or(0) : 0;
   }
 
-  // Every piece of the side to move, selected as a tap selects it, offers the engine's moves in
-  // the engine's order, with the same jumped piece for each capture.
+  // The points lit white and the lines drawn in a piece's colour.
+  std::set<int> LitPoints() const {
+    std::set<int> lit;
+    for (int k = 1; k <= kPointCount; ++k)
+      if (Vertex(k)->GetComponent<UISprite>()->color == Color::White()) lit.insert(k);
+    return lit;
+  }
+  std::set<int> LitLines() const {
+    std::set<int> lit;
+    for (int n = 1; n <= r::kLineCount; ++n)
+      if (manager->listEdges[n - 1]->GetComponent<UIWidget>()->color != Color::White())
+        lit.insert(n);
+    return lit;
+  }
+
+  // Every piece of the side to move, selected as a tap selects it, lights up and records the
+  // engine's moves in the engine's order, with the same jumped piece for each capture.
   void ExpectSameSelections(const r::Position& p) {
     r::MoveList moves;
     r::GenerateMoves(p, moves);
@@ -97,10 +116,14 @@ class Agreement : public MatchTest {
     for (int from : Points(p.pieces[p.toMove])) {
       std::vector<int> engineTo, sceneTo;
       std::map<int, int> engineKills, sceneKills;
+      std::set<int> engineLines;
       for (const r::Move& m : moves) {
         if (m.from != from) continue;
         engineTo.push_back(m.to);
-        if (m.IsCapture()) engineKills[m.to] = r::kNeighbours[from][m.direction];
+        engineLines.insert(r::kLinesByPoint[from][m.direction]);
+        if (!m.IsCapture()) continue;
+        engineKills[m.to] = r::FirstJumped(m);
+        engineLines.insert(r::kLinesByPoint[r::FirstJumped(m)][m.direction]);
       }
       Kelv_GotiScript* piece = PieceOn(Vertex(from));
       ASSERT_NE(piece, nullptr) << from;
@@ -108,19 +131,22 @@ class Agreement : public MatchTest {
       for (const Ref<GameObject>& to : side->listOfNextVertex) sceneTo.push_back(PointOf(to));
       for (const auto& [landing, over] : side->dicKillVertex.Entries())
         sceneKills[PointOf(landing)] = PointOf(over);
-      EXPECT_EQ(sceneTo, engineTo) << r::testing::Describe(p) << ", piece on " << from;
-      EXPECT_EQ(sceneKills, engineKills) << r::testing::Describe(p) << ", piece on " << from;
+      const std::string where = r::testing::Describe(p) + ", piece on " + std::to_string(from);
+      EXPECT_EQ(sceneTo, engineTo) << where;
+      EXPECT_EQ(sceneKills, engineKills) << where;
+      EXPECT_EQ(LitPoints(), std::set<int>(engineTo.begin(), engineTo.end())) << where;
+      EXPECT_EQ(LitLines(), engineLines) << where;
+      EXPECT_EQ(piece->isSelected, !engineTo.empty()) << where;
     }
     // A second selection of the selected piece lets it go.
     if (Kelv_GotiScript* selected = PieceOn(side->goVertexFrom.get()))
       selected->GotuOnTap(selected->gotu->gameObject());
     ASSERT_FALSE(side->goVertexFrom);
+    ASSERT_TRUE(LitPoints().empty());
   }
 
   // The replay of a received move looks one way only, and never chains.
-  void ExpectSameOneDirectionMoves(const r::Position& local) {
-    r::Position p = local;
-    p.variant.captures = r::Captures::kEndTurn;
+  void ExpectSameOneDirectionMoves(const r::Position& p) {
     Kelv_PlayerScript* side = Mover(p);
     for (int from : Points(p.pieces[p.toMove]))
       for (int d = 0; d < r::kDirectionCount; ++d) {
@@ -138,41 +164,84 @@ class Agreement : public MatchTest {
       }
   }
 
-  // A random game played in the engine and the scene side by side, to its end or 100 turns.
-  void PlayInLockstep(const r::Variant& variant, std::mt19937& random) {
-    r::Position p = r::StartPosition(variant);
-    ComposeInScene(p);
-    for (int turn = 0; turn < 100 && !r::Loser(p); ++turn) {
-      SCOPED_TRACE("turn " + std::to_string(turn) + ": " + r::testing::Describe(p));
-      ASSERT_EQ(Mover(p)->listActiveScledGoti.size(), static_cast<size_t>(r::CountMoves(p)));
-      if (variant.rules == r::RuleSet::kSixteen) ExpectSameOneDirectionMoves(p);
-      ExpectSameSelections(p);
-      r::MoveList moves;
-      r::GenerateMoves(p, moves);
-      // Captures half the time, so that games thin out, chains come up and some games end.
-      std::vector<r::Move> captures;
-      for (const r::Move& m : moves)
-        if (m.IsCapture()) captures.push_back(m);
-      const std::vector<r::Move>& pool = !captures.empty() && random() % 2
-                                             ? captures
-                                             : std::vector<r::Move>(moves.begin(), moves.end());
-      const r::Move move = pool[random() % pool.size()];
-      PlayInScene(move);
-      r::MakeMove(p, move);
-      ASSERT_EQ(SceneBoard(p), p);
-    }
-    if (const std::optional<r::Side> loser = r::Loser(p)) {
-      Seconds(1.5);  // a side that cannot move is found out a second after its turn starts
-      ASSERT_TRUE(ResultsShowing()) << r::testing::Describe(p);
-      EXPECT_EQ(you()->isWinner, *loser == r::kFar);
+  // Random games played in the engine and the scene side by side, each to its end or 100 turns,
+  // until `positions` positions have been checked. The online rules are those of this device:
+  // its own side's moves are made here, the other side's arrive as the other device sends them.
+  void PlayInLockstep(const r::Variant& variant, int positions) {
+    std::mt19937 random(11);
+    const bool online = variant.captures == r::Captures::kEndTurn;
+    for (int checked = 0, game = 0; checked < positions; ++game) {
+      SCOPED_TRACE("game " + std::to_string(game));
+      r::Position p = r::StartPosition(variant);
+      // The set-up screen is the local one; online from the first turn's end on.
+      Settings::isOnLineMode = false;
+      ComposeInScene(p);
+      Settings::isOnLineMode = online;
+      for (int turn = 0; turn < 100 && !r::Loser(p); ++turn, ++checked) {
+        SCOPED_TRACE("turn " + std::to_string(turn) + ": " + r::testing::Describe(p));
+        ASSERT_EQ(manager->sideToMove, p.toMove);
+        ASSERT_EQ(Mover(p)->listActiveScledGoti.size(), static_cast<size_t>(r::CountMoves(p)));
+        if (variant.rules == r::RuleSet::kSixteen) ExpectSameOneDirectionMoves(p);
+        ExpectSameSelections(p);
+        const r::Move move = RandomMove(p, random);
+        if (!online)
+          PlayInScene(move);
+        else if (p.toMove == r::kNear)
+          PlayOnThisDevice(move);
+        else
+          ReceiveInScene(move);
+        r::MakeMove(p, move);
+        ASSERT_EQ(SceneBoard(p), p);
+      }
+      if (const std::optional<r::Side> loser = r::Loser(p)) {
+        // A side that cannot move is found out a second after its turn starts (online, with the
+        // pause after every turn, a second later).
+        Advance(online ? 2.5 : 1.5);
+        ASSERT_TRUE(ResultsShowing()) << r::testing::Describe(p);
+        EXPECT_EQ(you()->isWinner, *loser == r::kFar);
+      }
     }
   }
 
-  // Taps the move and waits until its last capture has been reported.
+  // Captures half the time, so that games thin out, chains come up and some games end.
+  static r::Move RandomMove(const r::Position& p, std::mt19937& random) {
+    r::MoveList moves;
+    r::GenerateMoves(p, moves);
+    std::vector<r::Move> captures;
+    for (const r::Move& m : moves)
+      if (m.IsCapture()) captures.push_back(m);
+    const std::vector<r::Move>& pool = !captures.empty() && random() % 2
+                                           ? captures
+                                           : std::vector<r::Move>(moves.begin(), moves.end());
+    return pool[random() % pool.size()];
+  }
+
+  // Game time in steps of a twentieth of a second: the waits of the match are multiples of it.
+  void Advance(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 20 + 0.5); ++i) engine.Frame(0.05);
+  }
+
+  // Taps the move and waits until its last capture has been reported and the turn has passed.
   void PlayInScene(const r::Move& move) {
     TapPiece(move.from);
     TapPoint(move.to);
-    Seconds(0.5 * r::Count(move.captured) + 0.2);
+    Advance(0.5 * r::Count(move.captured) + 0.2);
+  }
+  // Online no point takes taps without the device's own view: the move's taps are made directly,
+  // then the pause after the turn passes.
+  void PlayOnThisDevice(const r::Move& move) {
+    Kelv_GotiScript* piece = PieceOn(Vertex(move.from));
+    piece->GotuOnTap(piece->gotu->gameObject());
+    you()->TapOnVertex(Vertex(move.to));
+    Advance(1.3);
+  }
+  // The move and the turn's end, as the other device names them on its own board.
+  void ReceiveInScene(const r::Move& move) {
+    const r::Move sent = r::HalfTurn(move);
+    opp()->RPCHandale_PlayerChaalEnd(sent.direction, r::PointName(sent.from),
+                                     r::PointName(sent.to));
+    opp()->RPCHandale_PlayerTurmEnd(true);
+    Advance(1.3);
   }
 };
 
@@ -198,14 +267,23 @@ TEST_F(Agreement, SceneCountsTheEnginesPerftToTwoTurns) {
   }
 }
 
-TEST_F(Agreement, RandomGamesInLockstep) {
-  std::mt19937 random(11);
-  for (const r::Variant& variant : r::testing::AllVariants())
-    for (int game = 0; game < 3 && variant.captures == r::Captures::kChain; ++game) {
-      SCOPED_TRACE(r::testing::NameOf(variant) + ", game " + std::to_string(game));
-      PlayInLockstep(variant, random);
-    }
+// Online matches are always the sixteen-pieces game.
+std::vector<r::Variant> MatchVariants() {
+  std::vector<r::Variant> variants;
+  for (const r::Variant& v : r::testing::AllVariants())
+    if (v.captures == r::Captures::kChain || v.rules == r::RuleSet::kSixteen) variants.push_back(v);
+  return variants;
 }
+
+class Lockstep : public Agreement, public ::testing::WithParamInterface<r::Variant> {};
+
+// 400 positions for each of the twelve variants.
+TEST_P(Lockstep, RandomGamesAgreeTurnByTurn) {
+  PlayInLockstep(GetParam(), 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, Lockstep, ::testing::ValuesIn(MatchVariants()),
+                         [](const auto& param) { return r::testing::NameOf(param.param); });
 
 struct EndCase {
   const char* name;
