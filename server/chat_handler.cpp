@@ -90,7 +90,7 @@ class ChatHandler final : public Handler {
         return Reject(peer, ErrorCode::BadSecret);
       case ClaimStore::Result::Limited:
         ServerMetrics().Dropped(Drop::ClaimLimit);
-        Log(LogLevel::Warn, "chat.claim_limited")("conn", peer->Id())("host", host_);
+        Log(LogLevel::Debug, "chat.claim_limited")("conn", peer->Id())("host", host_);
         Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
         return peer->Close(ErrorCode::RateLimited);
       case ClaimStore::Result::Failed:
