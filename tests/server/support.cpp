@@ -30,6 +30,44 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+// Starts tarn-server with these flags; its stderr goes to stderrTo when that is given.
+pid_t SpawnServer(const std::vector<std::string>& flags, int stderrTo = -1) {
+  std::vector<std::string> args = {TARN_SERVER_PATH};
+  args.insert(args.end(), flags.begin(), flags.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes takes its server with it
+    if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Reads with read until a text frame whose "t" is type comes (returning it) or nothing more
+// comes; read gives the next frame's text ("" for a frame that is not text).
+std::optional<std::string> ReadUntilType(
+    const std::function<std::optional<std::string>(std::chrono::milliseconds)>& read,
+    const std::string& type, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    auto frame = read(std::max(left, 1ms));
+    if (!frame) return std::nullopt;
+    auto parsed = net::protocol::Json::parse(*frame, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object() && parsed.value("t", "") == type) return frame;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir)
     : dataDir_(std::move(dataDir)) {
   if (dataDir_.empty()) {
@@ -39,19 +77,10 @@ ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir
   }
   const std::string portFile = dataDir_ + "/port";
   std::filesystem::remove(portFile);
-  std::vector<std::string> args = {TARN_SERVER_PATH, "--port",      "0",
-                                   "--port-file",    portFile,      "--data-dir",
-                                   dataDir_,         "--log-level", "warn"};
+  std::vector<std::string> args = {"--port",     "0",      "--port-file", portFile,
+                                   "--data-dir", dataDir_, "--log-level", "warn"};
   args.insert(args.end(), flags.begin(), flags.end());
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes takes its server with it
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_ = SpawnServer(args);
   for (int i = 0; i < 500 && port_ == 0; ++i) {
     std::ifstream in(portFile);
     int port = 0;
@@ -110,19 +139,7 @@ std::pair<int, std::string> ServerProcess::Get(const std::string& path) const {
 std::pair<int, std::string> RunServerToExit(const std::vector<std::string>& flags) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {-1, "pipe failed"};
-  std::vector<std::string> args = {TARN_SERVER_PATH};
-  args.insert(args.end(), flags.begin(), flags.end());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    dup2(pipeFds[1], STDERR_FILENO);
-    close(pipeFds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  const pid_t pid = SpawnServer(flags, pipeFds[1]);
   close(pipeFds[1]);
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -229,16 +246,8 @@ std::optional<std::string> RawClient::Read(std::chrono::milliseconds timeout) {
 
 std::optional<std::string> RawClient::ReadType(const std::string& type,
                                                std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    auto frame = Read(std::max(left, 1ms));
-    if (!frame) return std::nullopt;
-    auto parsed = net::protocol::Json::parse(*frame, nullptr, false);
-    if (!parsed.is_discarded() && parsed.value("t", "") == type) return frame;
-  }
-  return std::nullopt;
+  return ReadUntilType([this](std::chrono::milliseconds left) { return Read(left); }, type,
+                       timeout);
 }
 
 bool RawClient::WaitClosed(std::chrono::milliseconds timeout) {
@@ -356,17 +365,13 @@ std::optional<WireClient::Frame> WireClient::Read(std::chrono::milliseconds time
 
 std::optional<std::string> WireClient::ReadType(const std::string& type,
                                                 std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    auto frame = Read(std::max(left, 1ms));
-    if (!frame) return std::nullopt;
-    if (frame->opcode != 1) continue;
-    auto parsed = net::protocol::Json::parse(frame->payload, nullptr, false);
-    if (!parsed.is_discarded() && parsed.value("t", "") == type) return frame->payload;
-  }
-  return std::nullopt;
+  return ReadUntilType(
+      [this](std::chrono::milliseconds left) -> std::optional<std::string> {
+        auto frame = Read(left);
+        if (!frame) return std::nullopt;
+        return frame->opcode == 1 ? frame->payload : std::string();
+      },
+      type, timeout);
 }
 
 bool WireClient::WaitClosed(std::chrono::milliseconds timeout) {
