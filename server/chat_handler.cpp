@@ -1,5 +1,6 @@
 // The /chat path: the hello that claims or proves a user id, then channels, friends, statuses
 // and private messages, all stamped with that user id.
+#include <deque>
 #include <variant>
 
 #include "handler.h"
@@ -14,12 +15,18 @@ using protocol::ErrorCode;
 
 class ChatHandler final : public Handler {
  public:
-  ChatHandler(ServerContext& context, std::weak_ptr<Peer> self)
-      : context_(context), self_(std::move(self)) {}
+  ChatHandler(ServerContext& context, std::weak_ptr<Peer> self, std::string host)
+      : context_(context), self_(std::move(self)), host_(std::move(host)) {}
 
   void OnFrame(std::string_view frame, Clock::time_point) override {
     auto peer = self_.lock();
     if (!peer) return;
+    // While the claim is checked, what follows the hello waits its turn.
+    if (checking_) {
+      if (held_.size() >= kHeldLimit) return Reject(peer, ErrorCode::RateLimited);
+      held_.emplace_back(frame);
+      return;
+    }
     auto decoded = protocol::Decode<protocol::ChatRequest>(frame);
     if (!decoded.message) {
       Refuse(*peer, decoded.error, decoded.detail);
@@ -37,6 +44,8 @@ class ChatHandler final : public Handler {
   void OnClosed() override {
     if (greeted_) context_.presence.Logout(user_, identity_);
     greeted_ = false;
+    closed_ = true;
+    held_.clear();
   }
 
   bool Greeted() const override { return greeted_; }
@@ -54,10 +63,36 @@ class ChatHandler final : public Handler {
     if (m.revision != protocol::kProtocolRevision) return Reject(peer, ErrorCode::RevisionMismatch);
     if (!context_.config.chatAppId.empty() && m.appId != context_.config.chatAppId)
       return Reject(peer, ErrorCode::BadApp);
-    switch (context_.claims.Check(m.userId, m.secret)) {
+    checking_ = true;
+    ClaimWorker::Request request;
+    request.userId = m.userId;
+    request.secret = m.secret;
+    request.mayClaim = [&hosts = context_.hosts, host = host_] {
+      return hosts.TakeClaim(host, Clock::now());
+    };
+    request.done = [this, peer, hello = m](ClaimStore::Result result) {
+      peer->Post([this, peer, hello, result] { Greet(peer, hello, result); });
+    };
+    if (!context_.claimWorker.Submit(std::move(request))) {
+      checking_ = false;
+      Log(LogLevel::Warn, "chat.claims_busy")("conn", peer->Id());
+      Reject(peer, ErrorCode::Busy);
+    }
+  }
+
+  // The claim's answer, back on the connection's thread.
+  void Greet(const PeerPtr& peer, const protocol::ChatHello& m, ClaimStore::Result result) {
+    checking_ = false;
+    if (closed_) return;
+    switch (result) {
       case ClaimStore::Result::Refused:
         Log(LogLevel::Warn, "chat.refused")("conn", peer->Id())("user", m.userId);
         return Reject(peer, ErrorCode::BadSecret);
+      case ClaimStore::Result::Limited:
+        ServerMetrics().Dropped(Drop::ClaimLimit);
+        Log(LogLevel::Debug, "chat.claim_limited")("conn", peer->Id())("host", host_);
+        Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
+        return peer->Close(ErrorCode::RateLimited);
       case ClaimStore::Result::Failed:
         Log(LogLevel::Error, "chat.claims_failed")("conn", peer->Id())("user", m.userId);
         return Reject(peer, ErrorCode::Busy);
@@ -74,6 +109,9 @@ class ChatHandler final : public Handler {
     Log(LogLevel::Debug, "chat.hello")("conn", peer->Id())("user", user_)("region", m.region)(
         "version", m.appVersion);
     peer->Send(MakeFrame(protocol::ChatWelcome{user_, int(context_.presence.Online())}));
+    std::deque<std::string> held;
+    held.swap(held_);
+    for (const std::string& frame : held) OnFrame(frame, {});
   }
 
   void Handle(const PeerPtr& peer, const protocol::Subscribe& m) {
@@ -108,17 +146,25 @@ class ChatHandler final : public Handler {
     peer->Send(MakeFrame(protocol::Pong{m.n, int(context_.presence.Online())}));
   }
 
+  // A client says little before its welcome; more than this is not a client of ours.
+  static constexpr std::size_t kHeldLimit = 16;
+
   ServerContext& context_;
   std::weak_ptr<Peer> self_;
+  const std::string host_;
   const Peer* identity_ = nullptr;
   bool greeted_ = false;
+  bool checking_ = false;  // the hello's claim is being checked
+  bool closed_ = false;
+  std::deque<std::string> held_;
   std::string user_;
 };
 
 }  // namespace
 
-std::unique_ptr<Handler> MakeChatHandler(ServerContext& context, std::weak_ptr<Peer> self) {
-  return std::make_unique<ChatHandler>(context, std::move(self));
+std::unique_ptr<Handler> MakeChatHandler(ServerContext& context, std::weak_ptr<Peer> self,
+                                         const std::string& host) {
+  return std::make_unique<ChatHandler>(context, std::move(self), host);
 }
 
 }  // namespace tarn::server

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <ctime>
+#include <cstring>
 #include <vector>
 
 namespace tarn::server {
@@ -48,64 +48,105 @@ std::vector<unsigned char> Column(sqlite3_stmt* statement, int column) {
   return std::vector<unsigned char>(bytes, bytes + sqlite3_column_bytes(statement, column));
 }
 
+// SQLite's message, with the system's reason when there is one ("unable to open database file
+// (Is a directory)").
+std::string Cause(sqlite3* db, const char* message) {
+  std::string cause = message ? message : "out of memory";
+  if (const int error = db ? sqlite3_system_errno(db) : 0; error != 0)
+    cause += std::string(" (") + std::strerror(error) + ")";
+  return cause;
+}
+
+// Files made before claims expired lack the time of last use: every claim in them starts its
+// time now, since when it was last used is not known.
+const char* const kSetUp =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+    "CREATE TABLE IF NOT EXISTS claims(user_id TEXT PRIMARY KEY, salt BLOB NOT NULL,"
+    " hash BLOB NOT NULL, claimed_at INTEGER NOT NULL);";
+const char* const kAddUse =
+    "ALTER TABLE claims ADD COLUMN used_at_ms INTEGER NOT NULL DEFAULT 0;"
+    "UPDATE claims SET used_at_ms = CAST(strftime('%s', 'now') AS INTEGER) * 1000;";
+const char* const kIndexUse = "CREATE INDEX IF NOT EXISTS claims_by_use ON claims(used_at_ms);";
+
 }  // namespace
 
-ClaimStore::ClaimStore(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    openError_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+ClaimStore::ClaimStore(const std::string& path, int64_t expiryMs) : expiryMs_(expiryMs) {
+  const auto fail = [&](const std::string& cause) {
+    openError_ = path + ": " + cause;
     sqlite3_close(db_);
     db_ = nullptr;
+  };
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    fail(Cause(db_, db_ ? sqlite3_errmsg(db_) : nullptr));
     return;
   }
   sqlite3_busy_timeout(db_, 2000);
-  const char* setup =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-      "CREATE TABLE IF NOT EXISTS claims(user_id TEXT PRIMARY KEY, salt BLOB NOT NULL,"
-      " hash BLOB NOT NULL, claimed_at INTEGER NOT NULL);";
   char* error = nullptr;
-  if (sqlite3_exec(db_, setup, nullptr, nullptr, &error) != SQLITE_OK) {
-    openError_ = error ? error : "cannot set up the claims table";
+  const auto run = [&](const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    fail(Cause(db_, error));
     sqlite3_free(error);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+    return false;
+  };
+  if (!run(kSetUp)) return;
+  if (!Statement(db_, "SELECT used_at_ms FROM claims LIMIT 0") && !run(kAddUse)) return;
+  run(kIndexUse);
 }
 
 ClaimStore::~ClaimStore() {
   sqlite3_close(db_);
 }
 
-ClaimStore::Result ClaimStore::Check(const std::string& userId, const std::string& secret) {
-  std::lock_guard lock(mutex_);
+ClaimStore::Result ClaimStore::Check(const std::string& userId, const std::string& secret,
+                                     int64_t nowMs, const std::function<bool()>& mayClaim) {
   if (!db_) return Result::Failed;
 
-  Statement select(db_, "SELECT salt, hash FROM claims WHERE user_id = ?1");
+  Statement select(db_, "SELECT salt, hash, used_at_ms FROM claims WHERE user_id = ?1");
   if (!select) return Result::Failed;
   sqlite3_bind_text(select.get(), 1, userId.data(), int(userId.size()), SQLITE_TRANSIENT);
   const int step = sqlite3_step(select.get());
-  if (step == SQLITE_ROW) {
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return Result::Failed;
+  if (step == SQLITE_ROW && nowMs - sqlite3_column_int64(select.get(), 2) < expiryMs_) {
     const auto salt = Column(select.get(), 0);
     const auto stored = Column(select.get(), 1);
+    const int64_t usedAt = sqlite3_column_int64(select.get(), 2);
     Digest digest{};
     if (!Hash(salt, secret, digest) || stored.size() != digest.size()) return Result::Failed;
-    return CRYPTO_memcmp(stored.data(), digest.data(), digest.size()) == 0 ? Result::Accepted
-                                                                           : Result::Refused;
+    if (CRYPTO_memcmp(stored.data(), digest.data(), digest.size()) != 0) return Result::Refused;
+    // The time of use is written now and then, not on every hello: each write waits for the disk.
+    if (nowMs - usedAt < expiryMs_ / 16) return Result::Accepted;
+    Statement touch(db_, "UPDATE claims SET used_at_ms = ?2 WHERE user_id = ?1");
+    if (!touch) return Result::Failed;
+    sqlite3_bind_text(touch.get(), 1, userId.data(), int(userId.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(touch.get(), 2, nowMs);
+    return sqlite3_step(touch.get()) == SQLITE_DONE ? Result::Accepted : Result::Failed;
   }
-  if (step != SQLITE_DONE) return Result::Failed;
 
+  // Free, or its claim has expired.
+  if (!mayClaim()) return Result::Limited;
   std::vector<unsigned char> salt(kSaltBytes);
   Digest digest{};
   if (RAND_bytes(salt.data(), kSaltBytes) != 1 || !Hash(salt, secret, digest))
     return Result::Failed;
   Statement insert(db_,
-                   "INSERT INTO claims(user_id, salt, hash, claimed_at) VALUES(?1, ?2, ?3, ?4)");
+                   "INSERT OR REPLACE INTO claims(user_id, salt, hash, claimed_at, used_at_ms)"
+                   " VALUES(?1, ?2, ?3, ?4, ?5)");
   if (!insert) return Result::Failed;
   sqlite3_bind_text(insert.get(), 1, userId.data(), int(userId.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(insert.get(), 2, salt.data(), int(salt.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(insert.get(), 3, digest.data(), int(digest.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(insert.get(), 4, sqlite3_int64(std::time(nullptr)));
+  sqlite3_bind_int64(insert.get(), 4, sqlite3_int64(nowMs / 1000));
+  sqlite3_bind_int64(insert.get(), 5, nowMs);
   return sqlite3_step(insert.get()) == SQLITE_DONE ? Result::Claimed : Result::Failed;
+}
+
+int ClaimStore::Expire(int64_t nowMs) {
+  if (!db_) return 0;
+  Statement erase(db_, "DELETE FROM claims WHERE used_at_ms <= ?1");
+  if (!erase) return 0;
+  sqlite3_bind_int64(erase.get(), 1, nowMs - expiryMs_);
+  return sqlite3_step(erase.get()) == SQLITE_DONE ? sqlite3_changes(db_) : 0;
 }
 
 }  // namespace tarn::server

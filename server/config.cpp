@@ -1,6 +1,8 @@
 #include "config.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -63,6 +65,11 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber<std::size_t>(v, c.maxConnections, 1, 1000000);
         },
         "open connections at most (20000)"}},
+      {"max-connections-per-host",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<std::size_t>(v, c.maxConnectionsPerHost, 1, 1000000);
+        },
+        "open connections from one address at most (64)"}},
       {"max-message-bytes",
        {[](Config& c, const std::string& v) {
           return ParseNumber<std::size_t>(v, c.maxMessageBytes, 256, 4096);
@@ -75,7 +82,7 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           if (!error) c.ratePerSecond = rate;
           return error;
         },
-        "messages per second per connection, sustained (30)"}},
+        "frames per second per connection, sustained (30)"}},
       {"rate-burst",
        {[](Config& c, const std::string& v) {
           int burst = 0;
@@ -83,7 +90,7 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           if (!error) c.rateBurst = burst;
           return error;
         },
-        "messages a connection may send at once (60)"}},
+        "frames a connection may send at once (60)"}},
       {"handshake-timeout-ms",
        {[](Config& c, const std::string& v) {
           return ParseNumber(v, c.handshakeTimeoutMs, 100, 600000);
@@ -94,6 +101,14 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber(v, c.idleTimeoutMs, 200, 600000);
         },
         "silence before a peer is dropped; pinged at half (8000)"}},
+      {"pong-timeout-ms",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.pongTimeoutMs, 0, 600000); },
+        "ping to its pong at most; 0 for half the idle time-out (0)"}},
+      {"frame-timeout-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.frameTimeoutMs, 100, 600000);
+        },
+        "first to last byte of a message at most (5000)"}},
       {"write-queue-limit",
        {[](Config& c, const std::string& v) {
           return ParseNumber<std::size_t>(v, c.writeQueueLimit, 1, 100000);
@@ -108,6 +123,37 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
       {"room-name-max",
        {[](Config& c, const std::string& v) { return ParseNumber(v, c.roomNameMax, 0, 999999999); },
         "largest room name (99998)"}},
+      {"join-misses-per-connection",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.joinMissesPerConnection, 0, 1000000);
+        },
+        "requests by name finding no room before a connection is slowed (3)"}},
+      {"join-misses-per-host",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.joinMissesPerHost, 0, 1000000);
+        },
+        "the same for all connections of one address (10)"}},
+      {"join-delay-ms",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.joinDelayMs, 1, 3600000); },
+        "first delay after the free misses, doubling with each (1000)"}},
+      {"join-delay-max-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.joinDelayMaxMs, 1, 3600000);
+        },
+        "longest delay (60000)"}},
+      {"join-forgive-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.joinForgiveMs, 1, 86400000);
+        },
+        "time without a miss after which misses are forgotten (600000)"}},
+      {"join-misses-per-second",
+       {[](Config& c, const std::string& v) {
+          int rate = 0;
+          auto error = ParseNumber(v, rate, 1, 1000000);
+          if (!error) c.joinMissesPerSecond = rate;
+          return error;
+        },
+        "failed joins by name per second from all addresses together (10)"}},
       {"chat-app-id",
        {[](Config& c, const std::string& v) -> std::optional<std::string> {
           c.chatAppId = v;
@@ -119,6 +165,16 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber<std::size_t>(v, c.channelSubscriberLimit, 1, 1000000);
         },
         "subscribers per public channel (10000)"}},
+      {"claims-per-host-per-minute",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.claimsPerHostPerMinute, 1, 1000000000);
+        },
+        "new chat user ids one address may claim a minute (10)"}},
+      {"claim-expiry-s",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber<int64_t>(v, c.claimExpirySeconds, 1, int64_t(1) << 40);
+        },
+        "seconds without a hello after which a chat user id is free (15552000)"}},
   };
   return settings;
 }
@@ -132,7 +188,7 @@ std::string Trim(const std::string& text) {
 
 std::optional<std::string> ReadFile(const std::string& path, Config& config) {
   std::ifstream in(path);
-  if (!in) return "cannot read config file " + path;
+  if (!in) return "cannot read config file " + path + ": " + std::strerror(errno);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     line = Trim(line.substr(0, line.find('#')));
@@ -160,7 +216,7 @@ std::optional<std::string> ApplySetting(Config& config, const std::string& key,
 std::string Usage() {
   std::string text = "usage: tarn-server [--config FILE] [--KEY VALUE]...\n";
   for (const auto& [key, entry] : Settings())
-    text += "  --" + key + std::string(key.size() < 22 ? 22 - key.size() : 1, ' ') + entry.second +
+    text += "  --" + key + std::string(key.size() < 28 ? 28 - key.size() : 1, ' ') + entry.second +
             "\n";
   text += "A config file holds the same keys as \"key = value\" lines; flags override it.\n";
   return text;
@@ -199,6 +255,8 @@ std::optional<std::string> ParseConfig(int argc, const char* const* argv, Config
     if (auto error = ApplySetting(config, key, value)) return error;
   if (config.roomNameMin > config.roomNameMax)
     return std::string("room-name-min exceeds room-name-max");
+  if (config.joinDelayMs > config.joinDelayMaxMs)
+    return std::string("join-delay-ms exceeds join-delay-max-ms");
   return std::nullopt;
 }
 

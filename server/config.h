@@ -17,18 +17,34 @@ struct Config {
   std::string logLevel = "info";
 
   std::size_t maxConnections = 20000;
+  std::size_t maxConnectionsPerHost = 64;  // a household, or a few behind one NAT address
   std::size_t maxMessageBytes = 4096;
-  double ratePerSecond = 30;  // sustained messages per connection
+  double ratePerSecond = 30;  // sustained frames per connection, control frames included
   double rateBurst = 60;
   int handshakeTimeoutMs = 5000;  // TCP accept to the hello message
-  int idleTimeoutMs = 8000;       // silence (pings unanswered) before a peer counts as dead
+  int idleTimeoutMs = 8000;       // silence before a peer is dropped: pinged at half of it
+  int pongTimeoutMs = 0;          // ping to its pong; 0: half of idleTimeoutMs
+  int frameTimeoutMs = 5000;      // first byte of a message to its last
   std::size_t writeQueueLimit = 64;
   int shutdownGraceMs = 2000;
 
   int roomNameMin = 10000;
   int roomNameMax = 99998;
+  // Requests by name that find no room (a hidden room's name is its only secret): this many are
+  // free, then each earns a delay that doubles from joinDelayMs up to joinDelayMaxMs; misses are
+  // forgotten after joinForgiveMs without one.
+  int joinMissesPerConnection = 3;
+  int joinMissesPerHost = 10;
+  int joinDelayMs = 1000;
+  int joinDelayMaxMs = 60000;
+  int joinForgiveMs = 600000;
+  // Failed joins by name of all hosts together, per second (five seconds' worth at once).
+  double joinMissesPerSecond = 10;
+
   std::string chatAppId;  // empty: any application id is accepted
   std::size_t channelSubscriberLimit = 10000;
+  int claimsPerHostPerMinute = 10;        // new chat user ids
+  int64_t claimExpirySeconds = 15552000;  // 180 days without a hello frees an id
 };
 
 // Fills config from argv: --config FILE is read first, then every other flag overrides it.

@@ -1,5 +1,5 @@
-// What every connection of the server shares: settings, rooms, presence, claims, and the list
-// of live connections that shutdown walks.
+// What every connection of the server shares: settings, rooms, presence, claims, what is known
+// of each client address, and the list of live connections that shutdown walks.
 #pragma once
 
 #include <atomic>
@@ -9,8 +9,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "claim_worker.h"
 #include "claims.h"
 #include "config.h"
+#include "hosts.h"
 #include "peer.h"
 #include "presence.h"
 #include "rooms.h"
@@ -36,13 +38,17 @@ struct ServerContext {
       : config(settings),
         rooms(settings.roomNameMin, settings.roomNameMax),
         presence(settings.channelSubscriberLimit),
-        claims(settings.dataDir + "/claims.sqlite") {}
+        hosts(settings),
+        claims(settings.dataDir + "/claims.sqlite", settings.claimExpirySeconds * 1000),
+        claimWorker(claims, std::chrono::seconds(settings.claimExpirySeconds)) {}
 
   const Config& config;
   RoomDirectory rooms;
   Presence presence;
+  HostTable hosts;
   ClaimStore claims;
   SessionRegistry sessions;
+  ClaimWorker claimWorker;  // last: it stops before what its checks' callbacks reach
   std::atomic<bool> stopping{false};
 };
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "backoff.h"
 #include "handler.h"
 #include "log.h"
 #include "metrics.h"
@@ -15,8 +16,14 @@ using protocol::ErrorCode;
 
 class GameHandler final : public Handler {
  public:
-  GameHandler(ServerContext& context, std::weak_ptr<Peer> self)
-      : context_(context), self_(std::move(self)) {}
+  GameHandler(ServerContext& context, std::weak_ptr<Peer> self, std::string host)
+      : context_(context),
+        self_(std::move(self)),
+        host_(std::move(host)),
+        missRule_{context.config.joinMissesPerConnection,
+                  std::chrono::milliseconds(context.config.joinDelayMs),
+                  std::chrono::milliseconds(context.config.joinDelayMaxMs),
+                  std::chrono::milliseconds(context.config.joinForgiveMs)} {}
 
   void OnFrame(std::string_view frame, Clock::time_point readAt) override {
     auto peer = self_.lock();
@@ -35,10 +42,7 @@ class GameHandler final : public Handler {
     std::visit([&](auto& message) { Handle(peer, message, readAt); }, *decoded.message);
   }
 
-  void OnClosed() override {
-    context_.rooms.Leave(seat_);
-    seat_ = {};
-  }
+  void OnClosed() override { LeaveSeat(Clock::now()); }
 
   bool Greeted() const override { return greeted_; }
 
@@ -68,25 +72,24 @@ class GameHandler final : public Handler {
     if (seat_) context_.rooms.SetProps(seat_, props_);
   }
 
-  void Handle(const PeerPtr& peer, const protocol::JoinRandom&, Clock::time_point) {
-    Joined(peer, protocol::JoinOp::Random,
+  void Handle(const PeerPtr& peer, const protocol::JoinRandom&, Clock::time_point readAt) {
+    Joined(peer, protocol::JoinOp::Random, readAt,
            [&] { return context_.rooms.JoinRandom(version_, peer, props_, seat_); });
   }
 
-  void Handle(const PeerPtr& peer, const protocol::CreateRoom& m, Clock::time_point) {
-    Joined(peer, protocol::JoinOp::Create,
+  void Handle(const PeerPtr& peer, const protocol::CreateRoom& m, Clock::time_point readAt) {
+    Joined(peer, protocol::JoinOp::Create, readAt,
            [&] { return context_.rooms.Create(version_, m, peer, props_, seat_); });
   }
 
-  void Handle(const PeerPtr& peer, const protocol::JoinRoom& m, Clock::time_point) {
-    Joined(peer, protocol::JoinOp::Room,
+  void Handle(const PeerPtr& peer, const protocol::JoinRoom& m, Clock::time_point readAt) {
+    Joined(peer, protocol::JoinOp::Room, readAt,
            [&] { return context_.rooms.Join(version_, m.name, peer, props_, seat_); });
   }
 
-  void Handle(const PeerPtr& peer, const protocol::LeaveRoom&, Clock::time_point) {
+  void Handle(const PeerPtr& peer, const protocol::LeaveRoom&, Clock::time_point readAt) {
     if (!seat_) return Refuse(*peer, ErrorCode::NotInRoom);
-    context_.rooms.Leave(seat_);
-    seat_ = {};
+    LeaveSeat(readAt);
     peer->Send(MakeFrame(protocol::LeftRoom{}));
   }
 
@@ -110,9 +113,41 @@ class GameHandler final : public Handler {
     peer->Send(MakeFrame(protocol::Pong{m.n, Online()}));
   }
 
+  // A hidden room's name is its only secret, so requests by name that tell whether a room is
+  // there (a failed join; a create that finds the name taken, or whose room nobody else ever
+  // enters) slow this connection and its host down, and failed joins count toward a limit of
+  // the whole server.
+  bool MayTryName(protocol::JoinOp op, Clock::time_point now) {
+    if (op == protocol::JoinOp::Random) return true;
+    return !misses_.Blocked(now) &&
+           context_.hosts.MayTryName(host_, now, op == protocol::JoinOp::Room);
+  }
+
+  void Missed(bool join, Clock::time_point now) {
+    misses_.Miss(now, missRule_);
+    context_.hosts.NameMissed(host_, now, join);
+  }
+
+  void LeaveSeat(Clock::time_point now) {
+    if (context_.rooms.Leave(seat_)) Missed(false, now);
+    seat_ = {};
+  }
+
   template <class Join>
-  void Joined(const PeerPtr& peer, protocol::JoinOp op, Join join) {
-    std::optional<ErrorCode> error = seat_ ? ErrorCode::InRoom : join();
+  void Joined(const PeerPtr& peer, protocol::JoinOp op, Clock::time_point now, Join join) {
+    std::optional<ErrorCode> error;
+    if (seat_) {
+      error = ErrorCode::InRoom;
+    } else if (!MayTryName(op, now)) {
+      ServerMetrics().Dropped(Drop::NameGuess);
+      error = ErrorCode::RateLimited;
+    } else {
+      error = join();
+      // A name out of range is refused before any room is looked at: it tells nothing.
+      if (error && error != ErrorCode::BadName &&
+          (op == protocol::JoinOp::Room || error == ErrorCode::NameTaken))
+        Missed(op == protocol::JoinOp::Room, now);
+    }
     if (error) {
       ServerMetrics().ErrorSent(*error);
       return peer->Send(MakeFrame(protocol::JoinFailed{op, *error}));
@@ -128,6 +163,9 @@ class GameHandler final : public Handler {
 
   ServerContext& context_;
   std::weak_ptr<Peer> self_;
+  const std::string host_;
+  const BackoffRule missRule_;
+  Backoff misses_;
   bool greeted_ = false;
   std::string version_;
   protocol::Json props_ = protocol::Json::object();
@@ -142,8 +180,9 @@ void Refuse(Peer& peer, net::protocol::ErrorCode code, std::string detail) {
   peer.Send(MakeFrame(net::protocol::Error{code, std::move(detail)}));
 }
 
-std::unique_ptr<Handler> MakeGameHandler(ServerContext& context, std::weak_ptr<Peer> self) {
-  return std::make_unique<GameHandler>(context, std::move(self));
+std::unique_ptr<Handler> MakeGameHandler(ServerContext& context, std::weak_ptr<Peer> self,
+                                         const std::string& host) {
+  return std::make_unique<GameHandler>(context, std::move(self), host);
 }
 
 }  // namespace tarn::server

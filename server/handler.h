@@ -21,8 +21,11 @@ class Handler {
   virtual bool Greeted() const = 0;
 };
 
-std::unique_ptr<Handler> MakeGameHandler(ServerContext& context, std::weak_ptr<Peer> self);
-std::unique_ptr<Handler> MakeChatHandler(ServerContext& context, std::weak_ptr<Peer> self);
+// host: the client's address as the host table knows it.
+std::unique_ptr<Handler> MakeGameHandler(ServerContext& context, std::weak_ptr<Peer> self,
+                                         const std::string& host);
+std::unique_ptr<Handler> MakeChatHandler(ServerContext& context, std::weak_ptr<Peer> self,
+                                         const std::string& host);
 
 // Answers a refused request with an error message (and counts it).
 void Refuse(Peer& peer, net::protocol::ErrorCode code, std::string detail = {});

@@ -49,9 +49,19 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
         ServerMetrics().Dropped(Drop::Busy);
         return Reply(request, http::status::service_unavailable, "busy\n");
       }
+      beast::error_code gone;
+      const auto remote = stream_.socket().remote_endpoint(gone);
+      if (gone) return;
+      auto slot = context_.hosts.Admit(HostKeyOf(remote.address()));
+      if (!slot) {
+        ServerMetrics().Dropped(Drop::HostConnections);
+        return Reply(request, http::status::too_many_requests,
+                     "too many connections from this address\n");
+      }
       stream_.expires_never();
       return StartWebSocket(std::move(stream_), std::move(request),
-                            path == "/game" ? Path::Game : Path::Chat, context_, acceptedAt_);
+                            path == "/game" ? Path::Game : Path::Chat, context_, acceptedAt_,
+                            std::move(*slot));
     }
     if (request.method() != http::verb::get) return Reply(request, http::status::bad_request, "");
     if (path == "/healthz") {

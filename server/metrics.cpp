@@ -17,8 +17,16 @@ const char* DropName(Drop reason) {
       return "handshake_timeout";
     case Drop::IdleTimeout:
       return "idle_timeout";
+    case Drop::SlowFrame:
+      return "slow_frame";
     case Drop::Busy:
       return "busy";
+    case Drop::HostConnections:
+      return "host_connections";
+    case Drop::NameGuess:
+      return "name_guess";
+    case Drop::ClaimLimit:
+      return "claim_limit";
     case Drop::Count:
       break;
   }
@@ -84,10 +92,14 @@ std::string Metrics::Render() const {
   Line(out, "tarn_messages_in_total", "", double(messagesIn_.load()));
   Header(out, "tarn_messages_out_total", "counter", "Frames written to clients.");
   Line(out, "tarn_messages_out_total", "", double(messagesOut_.load()));
-  Header(out, "tarn_drops_total", "counter", "Connections or frames dropped by the server.");
+  Header(out, "tarn_drops_total", "counter",
+         "Connections, frames or requests dropped or refused by the server.");
   for (size_t i = 0; i < size_t(Drop::Count); ++i)
     Line(out, "tarn_drops_total", std::string("{reason=\"") + DropName(Drop(i)) + "\"}",
          double(drops_[i].load()));
+  Header(out, "tarn_claims_expired_total", "counter",
+         "Chat user id claims deleted after going unused for the expiry time.");
+  Line(out, "tarn_claims_expired_total", "", double(claimsExpired_.load()));
   Header(out, "tarn_errors_total", "counter", "Error replies sent, by code.");
   for (size_t i = 1; i < errors_.size(); ++i) {
     const auto name = net::protocol::CodeName(net::protocol::ErrorCode(i));

@@ -13,8 +13,20 @@ namespace tarn::server {
 
 enum class Path { Game, Chat };
 
-// Why a connection or a frame was dropped by the server.
-enum class Drop { RateLimited, SlowConsumer, TooLarge, HandshakeTimeout, IdleTimeout, Busy, Count };
+// Why a connection, a frame or a request was dropped or refused by the server.
+enum class Drop {
+  RateLimited,
+  SlowConsumer,
+  TooLarge,
+  HandshakeTimeout,
+  IdleTimeout,  // a ping went unanswered
+  SlowFrame,    // a frame or message left unfinished too long
+  Busy,
+  HostConnections,  // the address has its maximum of connections
+  NameGuess,        // a request by room name while its connection or host is slowed down
+  ClaimLimit,       // a new chat user id beyond the address's claims this minute
+  Count
+};
 
 class Metrics {
  public:
@@ -26,6 +38,7 @@ class Metrics {
   void MessageOut() { messagesOut_.fetch_add(1, std::memory_order_relaxed); }
   void Dropped(Drop reason);
   void ErrorSent(net::protocol::ErrorCode code);
+  void ClaimsExpired(int count) { claimsExpired_.fetch_add(count, std::memory_order_relaxed); }
   // Time from reading a remote call to finishing its write to one recipient.
   void ObserveRelay(std::chrono::nanoseconds latency);
 
@@ -42,6 +55,7 @@ class Metrics {
   std::atomic<int64_t> messagesIn_{0};
   std::atomic<int64_t> messagesOut_{0};
   std::array<std::atomic<int64_t>, size_t(Drop::Count)> drops_{};
+  std::atomic<int64_t> claimsExpired_{0};
   std::array<std::atomic<int64_t>, 32> errors_{};
   std::array<std::atomic<int64_t>, kBounds.size() + 1> buckets_{};
   std::atomic<int64_t> latencySumNs_{0};

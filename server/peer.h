@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ class Peer {
   // Sends bye with the code, then closes; safe from any thread.
   virtual void Close(net::protocol::ErrorCode code) = 0;
   virtual uint64_t Id() const = 0;
+  // Runs work on the connection's thread, where its handler lives.
+  virtual void Post(std::function<void()> work) = 0;
 };
 
 template <class Message>

@@ -172,26 +172,27 @@ std::optional<ErrorCode> RoomDirectory::JoinRandom(const std::string& version,
   return std::nullopt;
 }
 
-void RoomDirectory::Leave(const Seat& seat) {
-  if (!seat) return;
+bool RoomDirectory::Leave(const Seat& seat) {
+  if (!seat) return false;
   std::lock_guard lock(mutex_);
   Room& room = *seat.room;
   std::lock_guard roomLock(room.mutex);
   auto it = std::find_if(room.members.begin(), room.members.end(),
                          [&](const Member& m) { return m.actor == seat.actor; });
-  if (it == room.members.end()) return;
+  if (it == room.members.end()) return false;
   room.members.erase(it);
   std::erase_if(room.objects, [&](const protocol::ObjectInfo& o) { return o.owner == seat.actor; });
   if (room.members.empty()) {
     room.host = 0;
     Forget(room);
-    return;
+    return room.nextActor == 2;  // actor 1 was the only one
   }
   const bool hostLeft = room.host == seat.actor;
   if (hostLeft) room.host = room.members.front().actor;  // lowest actor: members are in join order
   room.SendAll(MakeFrame(protocol::PlayerLeft{seat.actor, room.host}));
   if (hostLeft) room.SendAll(MakeFrame(protocol::HostChanged{room.host}));
   Index(room);
+  return false;
 }
 
 std::optional<ErrorCode> RoomDirectory::Configure(const Seat& seat, const protocol::SetRoom& req) {

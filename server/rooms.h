@@ -49,7 +49,9 @@ class RoomDirectory {
                                       const Json& props, Seat& seat);
 
   // Removes the player and its objects; the others are told, and get a new host if needed.
-  void Leave(const Seat& seat);
+  // True when that ends a room nobody but its creator ever entered: its name was free, which is
+  // all a guesser creating rooms wants to know.
+  bool Leave(const Seat& seat);
 
   std::optional<ErrorCode> Configure(const Seat& seat, const net::protocol::SetRoom& req);
   std::optional<ErrorCode> SetHost(const Seat& seat, int actor);

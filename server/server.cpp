@@ -7,6 +7,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -62,14 +64,15 @@ class Listener : public std::enable_shared_from_this<Listener> {
   std::string Open(const std::string& address, uint16_t port) {
     boost::system::error_code ec;
     const auto ip = asio::ip::make_address(address, ec);
-    if (ec) return "bad bind address " + address;
+    if (ec) return "bad bind address " + address + ": " + ec.message();
     const tcp::endpoint endpoint(ip, port);
-    if (acceptor_.open(endpoint.protocol(), ec); ec) return "open: " + ec.message();
+    const std::string where = address + ":" + std::to_string(port);
+    if (acceptor_.open(endpoint.protocol(), ec); ec) return "open " + where + ": " + ec.message();
     if (acceptor_.set_option(asio::socket_base::reuse_address(true), ec); ec)
-      return "reuse_address: " + ec.message();
-    if (acceptor_.bind(endpoint, ec); ec) return "bind " + address + ": " + ec.message();
+      return "reuse_address " + where + ": " + ec.message();
+    if (acceptor_.bind(endpoint, ec); ec) return "bind " + where + ": " + ec.message();
     if (acceptor_.listen(asio::socket_base::max_listen_connections, ec); ec)
-      return "listen: " + ec.message();
+      return "listen " + where + ": " + ec.message();
     return {};
   }
 
@@ -166,21 +169,22 @@ Server::Server(const Config& config) {
   SetLogLevel(config.logLevel);
   std::error_code fsError;
   std::filesystem::create_directories(config.dataDir, fsError);
+  if (fsError) dataDirError_ = "data-dir " + config.dataDir + ": " + fsError.message();
   impl_ = std::make_unique<Impl>(config);
 }
 
 Server::~Server() = default;
 
 std::string Server::Open() {
-  if (!impl_->context.claims.Ok()) {
-    Log(LogLevel::Error, "start.failed")("what", "claims store")("error",
-                                                                 impl_->context.claims.OpenError());
-    return "claims store: " + impl_->context.claims.OpenError();
-  }
-  if (auto error = impl_->listener->Open(impl_->config.bind, impl_->config.port); !error.empty()) {
-    Log(LogLevel::Error, "start.failed")("what", "listen")("error", error);
+  const auto failed = [](const char* what, const std::string& error) {
+    Log(LogLevel::Error, "start.failed")("what", what)("error", error);
     return error;
-  }
+  };
+  if (!dataDirError_.empty()) return failed("data folder", dataDirError_);
+  if (!impl_->context.claims.Ok())
+    return failed("claims store", "claims store " + impl_->context.claims.OpenError());
+  if (auto error = impl_->listener->Open(impl_->config.bind, impl_->config.port); !error.empty())
+    return failed("listen", error);
   return {};
 }
 
@@ -193,6 +197,8 @@ void Server::Run() {
   Log(LogLevel::Info, "listening")("bind", impl_->config.bind)("port", int(Port()))("threads",
                                                                                     impl_->threads);
   impl_->pool.Run();
+  // Claims still being checked would post their answers to contexts that are about to go.
+  impl_->context.claimWorker.Stop();
   // Whatever did not close in time: break the links between rooms and connections.
   impl_->context.rooms.Clear();
   impl_->context.presence.Clear();
@@ -218,10 +224,18 @@ int RunServer(const Config& config) {
   Server server(config);
   if (const std::string error = server.Open(); !error.empty()) return 1;
   if (!config.portFile.empty()) {
-    std::error_code fsError;
     const std::string temporary = config.portFile + ".tmp";
-    std::ofstream(temporary) << server.Port() << "\n";
-    std::filesystem::rename(temporary, config.portFile, fsError);
+    std::ofstream out(temporary);
+    out << server.Port() << "\n";
+    out.close();
+    std::error_code fsError;
+    if (out) std::filesystem::rename(temporary, config.portFile, fsError);
+    if (!out || fsError) {
+      const std::string cause = out ? fsError.message() : std::strerror(errno);
+      Log(LogLevel::Error, "start.failed")("what", "port file")(
+          "error", "port-file " + config.portFile + ": " + cause);
+      return 1;
+    }
   }
   // The signal set lives on its own context: the server's are stopped when it has drained.
   asio::io_context signalContext;

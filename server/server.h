@@ -17,7 +17,8 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Opens the claims store and binds the port; an error text when either fails.
+  // Checks the data folder, opens the claims store and binds the port; an error text naming the
+  // path or address and the cause when one fails.
   std::string Open();
   uint16_t Port() const;
   // Serves until Stop(); runs the first I/O thread on the calling thread.
@@ -28,6 +29,7 @@ class Server {
 
  private:
   struct Impl;
+  std::string dataDirError_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "handler.h"
 #include "log.h"
+#include "metered_socket.h"
 #include "rate_limiter.h"
 
 namespace tarn::server {
@@ -22,10 +23,10 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using net::protocol::ErrorCode;
 
-// A session runs on the plain socket, bound to its thread's io_context: the WebSocket stream keeps
-// its own time-outs, and every read and write skips the type-erased executor and the timed
-// stream's wrapping. This is the hot path of every relayed call.
-using Socket = asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type>;
+// A session runs on the plain socket, bound to its thread's io_context: every read and write
+// skips the type-erased executor and the timed stream's wrapping. This is the hot path of every
+// relayed call. The session keeps its own time-outs (hello, ping and pong, frames).
+using Socket = MeteredSocket::Socket;
 
 websocket::close_code CloseCodeFor(ErrorCode code) {
   return code == ErrorCode::Shutdown ? websocket::close_code::going_away
@@ -35,21 +36,28 @@ websocket::close_code CloseCodeFor(ErrorCode code) {
 class WsSession final : public Peer, public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(Socket socket, Path path, ServerContext& context, uint64_t id,
-            Clock::time_point acceptedAt)
+            Clock::time_point acceptedAt, HostSlot slot)
       : ws_(std::move(socket)),
         path_(path),
         context_(context),
         id_(id),
         acceptedAt_(acceptedAt),
+        slot_(std::move(slot)),
         helloTimer_(ws_.get_executor()),
         closeTimer_(ws_.get_executor()),
-        limiter_(context.config.ratePerSecond, context.config.rateBurst) {}
+        keepAliveTimer_(ws_.get_executor()),
+        limiter_(context.config.ratePerSecond, context.config.rateBurst),
+        pingAfter_(std::chrono::milliseconds(context.config.idleTimeoutMs / 2)),
+        pongTimeout_(std::chrono::milliseconds(context.config.pongTimeoutMs > 0
+                                                   ? context.config.pongTimeoutMs
+                                                   : context.config.idleTimeoutMs / 2)),
+        frameTimeout_(std::chrono::milliseconds(context.config.frameTimeoutMs)) {}
 
   ~WsSession() override { Finish(); }
 
   void Run(beast::http::request<beast::http::empty_body> request) {
-    handler_ = path_ == Path::Game ? MakeGameHandler(context_, weak_from_this())
-                                   : MakeChatHandler(context_, weak_from_this());
+    handler_ = path_ == Path::Game ? MakeGameHandler(context_, weak_from_this(), slot_.Host())
+                                   : MakeChatHandler(context_, weak_from_this(), slot_.Host());
     context_.sessions.Add(id_, weak_from_this());
     ServerMetrics().ConnectionOpened(path_);
     registered_ = true;
@@ -59,11 +67,17 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     websocket::stream_base::timeout timeout;
     timeout.handshake_timeout =
         std::max<Clock::duration>(helloDeadline - Clock::now(), std::chrono::milliseconds(1));
-    timeout.idle_timeout = std::chrono::milliseconds(context_.config.idleTimeoutMs);
-    timeout.keep_alive_pings = true;
+    timeout.idle_timeout = websocket::stream_base::none();
+    timeout.keep_alive_pings = false;
     ws_.set_option(timeout);
     ws_.read_message_max(context_.config.maxMessageBytes);
     ws_.text(true);
+    // Runs inside the stream's read, where the stream must not be used: what needs it is posted.
+    ws_.next_layer().SetListener([this](std::size_t frames) { OnFrames(frames); });
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      heardAt_ = Clock::now();
+      if (kind == websocket::frame_type::pong) pingSentAt_ = {};
+    });
 
     helloTimer_.expires_at(helloDeadline);
     helloTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
@@ -95,6 +109,10 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
 
   uint64_t Id() const override { return id_; }
 
+  void Post(std::function<void()> work) override {
+    asio::post(ws_.get_executor(), std::move(work));
+  }
+
  private:
   struct Pending {
     Frame frame;
@@ -106,7 +124,68 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     accepted_ = true;
     Log(LogLevel::Debug, "session.open")("conn", id_)("path",
                                                       path_ == Path::Game ? "game" : "chat");
+    heardAt_ = Clock::now();
+    ArmKeepAlive();
     DoRead();
+  }
+
+  // Every frame the client begins costs a token, control frames and empty fragments too.
+  void OnFrames(std::size_t frames) {
+    if (frames > 0 && !limited_ && !closing_ && !limiter_.Allow(Clock::now(), double(frames))) {
+      limited_ = true;
+      Post([self = shared_from_this()] { self->OnOverRate(); });
+    }
+    if (ws_.next_layer().Meter().OpenSince() != Clock::time_point{}) ArmKeepAlive();
+  }
+
+  void OnOverRate() {
+    ServerMetrics().Dropped(Drop::RateLimited);
+    Refuse(*this, ErrorCode::RateLimited);
+    Close(ErrorCode::RateLimited);  // posted like the error, so it follows it
+  }
+
+  // The next moment something is due: the pong's deadline while a ping is out, else the time
+  // to ping; and the deadline of a frame or message the client has left open.
+  Clock::time_point KeepAliveDue() const {
+    auto due =
+        pingSentAt_ != Clock::time_point{} ? pingSentAt_ + pongTimeout_ : heardAt_ + pingAfter_;
+    if (const auto open = ws_.next_layer().Meter().OpenSince(); open != Clock::time_point{})
+      due = std::min(due, open + frameTimeout_);
+    return due;
+  }
+
+  void ArmKeepAlive() {
+    const auto due = KeepAliveDue();
+    if (keepAliveArmed_ && due >= keepAliveDue_) return;  // the earlier wake-up looks again
+    keepAliveArmed_ = true;
+    keepAliveDue_ = due;
+    keepAliveTimer_.expires_at(due);
+    keepAliveTimer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->OnKeepAlive();
+    });
+  }
+
+  void OnKeepAlive() {
+    keepAliveArmed_ = false;
+    if (closed_) return;
+    const auto now = Clock::now();
+    const auto open = ws_.next_layer().Meter().OpenSince();
+    if (pingSentAt_ != Clock::time_point{} && now - pingSentAt_ >= pongTimeout_)
+      return CutOff(Drop::IdleTimeout, "pong");
+    if (open != Clock::time_point{} && now - open >= frameTimeout_)
+      return CutOff(Drop::SlowFrame, "frame");
+    if (pingSentAt_ == Clock::time_point{} && now - heardAt_ >= pingAfter_ && !closing_) {
+      pingSentAt_ = now;
+      ws_.async_ping({}, [self = shared_from_this()](beast::error_code) {});
+    }
+    ArmKeepAlive();
+  }
+
+  // A peer that is gone or stalling gets no goodbye: it would not read it.
+  void CutOff(Drop reason, const char* waitedFor) {
+    ServerMetrics().Dropped(reason);
+    Log(LogLevel::Info, "session.timeout")("conn", id_)("during", waitedFor);
+    HardClose();
   }
 
   void OnHelloDeadline() {
@@ -127,14 +206,10 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
   void OnRead(beast::error_code ec) {
     if (ec) return Fail(ec, "read");
     const auto now = Clock::now();
+    heardAt_ = now;
     ServerMetrics().MessageIn();
     if (!closing_ && !limited_) {
-      if (!limiter_.Allow(now)) {
-        limited_ = true;
-        ServerMetrics().Dropped(Drop::RateLimited);
-        Refuse(*this, ErrorCode::RateLimited);
-        Close(ErrorCode::RateLimited);  // posted like the error, so it follows it
-      } else if (!ws_.got_text()) {
+      if (!ws_.got_text()) {
         Refuse(*this, ErrorCode::BadJson, "binary frames are not read");
       } else {
         const auto data = buffer_.cdata();
@@ -234,6 +309,7 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     queue_.clear();
     helloTimer_.cancel();
     closeTimer_.cancel();
+    keepAliveTimer_.cancel();
     if (handler_) handler_->OnClosed();
     if (registered_) {
       context_.sessions.Remove(id_);
@@ -243,13 +319,15 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
     if (beast::get_lowest_layer(ws_).is_open()) beast::get_lowest_layer(ws_).close(ignored);
   }
 
-  websocket::stream<Socket> ws_;
+  websocket::stream<MeteredSocket> ws_;
   const Path path_;
   ServerContext& context_;
   const uint64_t id_;
   const Clock::time_point acceptedAt_;
+  const HostSlot slot_;
   asio::steady_timer helloTimer_;
   asio::steady_timer closeTimer_;
+  asio::steady_timer keepAliveTimer_;
   beast::flat_buffer buffer_;
   std::deque<Pending> queue_;
   std::mutex inboxMutex_;
@@ -257,6 +335,13 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
   bool drainPosted_ = false;
   std::unique_ptr<Handler> handler_;
   RateLimiter limiter_;
+  const Clock::duration pingAfter_;
+  const Clock::duration pongTimeout_;
+  const Clock::duration frameTimeout_;
+  Clock::time_point heardAt_{};     // the last whole message, ping or pong
+  Clock::time_point pingSentAt_{};  // the epoch while no ping waits for its pong
+  Clock::time_point keepAliveDue_{};
+  bool keepAliveArmed_ = false;
   ErrorCode closeCode_ = ErrorCode::Invalid;
   bool registered_ = false;
   bool accepted_ = false;
@@ -270,7 +355,8 @@ class WsSession final : public Peer, public std::enable_shared_from_this<WsSessi
 }  // namespace
 
 void StartWebSocket(beast::tcp_stream stream, beast::http::request<beast::http::empty_body> request,
-                    Path path, ServerContext& context, Clock::time_point acceptedAt) {
+                    Path path, ServerContext& context, Clock::time_point acceptedAt,
+                    HostSlot slot) {
   // Accepted connections live on an io_context of the pool.
   auto& io =
       static_cast<asio::io_context&>(asio::query(stream.get_executor(), asio::execution::context));
@@ -289,7 +375,7 @@ void StartWebSocket(beast::tcp_stream stream, beast::http::request<beast::http::
     return;
   }
   const uint64_t id = context.sessions.NextId();
-  std::make_shared<WsSession>(std::move(socket), path, context, id, acceptedAt)
+  std::make_shared<WsSession>(std::move(socket), path, context, id, acceptedAt, std::move(slot))
       ->Run(std::move(request));
 }
 

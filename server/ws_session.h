@@ -6,12 +6,13 @@
 #include <boost/beast/http/message.hpp>
 
 #include "context.h"
+#include "hosts.h"
 #include "metrics.h"
 
 namespace tarn::server {
 
 void StartWebSocket(boost::beast::tcp_stream stream,
                     boost::beast::http::request<boost::beast::http::empty_body> request, Path path,
-                    ServerContext& context, Clock::time_point acceptedAt);
+                    ServerContext& context, Clock::time_point acceptedAt, HostSlot slot);
 
 }  // namespace tarn::server

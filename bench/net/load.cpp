@@ -4,9 +4,19 @@
 //                                                trivial TCP relay (the floor), mosquitto (the
 //                                                peer) and tarn-server, interleaved in one run
 //   tarn_net_load rooms [--rooms N] [--seconds S] N rooms, each relaying one move pair per second
-//   common: [--server PATH] [--mosquitto PATH] [--threads T]
+//   tarn_net_load guess [--hosts H] [--connections C] [--seconds S]
+//                                                H hosts (127.0.0.x) of C connections each guess
+//                                                the name of a hidden room, each connection as
+//                                                fast as the message rate lets it
+//   tarn_net_load claims [--connections C] [--seconds S]
+//                                                a pair's relayed round trips, quiet and then
+//                                                while C connections from 200 hosts claim new
+//                                                chat ids as fast as they are answered
+//   common: [--server PATH] [--server-flags "FLAGS"] [--baseline PATH] [--mosquitto PATH]
+//           [--threads T]; --baseline runs the mode on that server first (without the flags)
 //
-// Every number is a relayed round trip A -> server -> B -> server -> A, measured at A.
+// Relay numbers are round trips A -> server -> B -> server -> A, measured at A.
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -59,6 +69,10 @@ struct Options {
   int seconds = 30;
   int threads = 4;
   int serverThreads = 0;  // 0: the server's default
+  int hosts = 1;
+  int connections = 64;
+  std::vector<std::string> serverFlags;
+  std::string baseline;
 };
 
 double Micros(Clock::duration d) {
@@ -129,10 +143,16 @@ uint16_t FreePort() {
   return ntohs(a.sin_port);
 }
 
-int ConnectTcp(uint16_t port) {
+// source: the loopback address to connect from, as one of several hosts (127.0.0.x).
+int ConnectTcp(uint16_t port, const char* source = nullptr) {
   for (int attempt = 0; attempt < 200; ++attempt) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
+    if (source) {
+      a.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &a.sin_addr);
+      bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -181,6 +201,7 @@ struct TarnServer {
                                      "--port-file", dir + "/port", "--data-dir",
                                      dir,           "--log-level", "warn"};
     args.insert(args.end(), flags.begin(), flags.end());
+    args.insert(args.end(), o.serverFlags.begin(), o.serverFlags.end());
     if (o.serverThreads > 0) {
       args.push_back("--threads");
       args.push_back(std::to_string(o.serverThreads));
@@ -406,11 +427,12 @@ std::vector<double> RunMosquitto(int a, int b, int samples) {
 struct LeanWs {
   int fd = -1;
 
-  bool Open(uint16_t port) {
-    fd = ConnectTcp(port);
+  bool Open(uint16_t port, const char* path = "/game", const char* source = nullptr) {
+    fd = ConnectTcp(port, source);
     if (fd < 0) return false;
     const std::string request =
-        "GET /game HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        std::string("GET ") + path +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     WriteAll(fd, request.data(), request.size());
     std::string response;
@@ -468,6 +490,13 @@ struct LeanWs {
       if (text.empty() || text.find("\"t\":\"" + type + "\"") != std::string::npos) return text;
     }
   }
+  // An abortive close: no TIME_WAIT left behind by a connection made thousands of times.
+  void Reset() {
+    linger off{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    close(fd);
+    fd = -1;
+  }
   ~LeanWs() {
     if (fd >= 0) close(fd);
   }
@@ -491,6 +520,26 @@ std::vector<double> RunTarn(LeanWs& a, LeanWs& b, int samples) {
   }
   echo.join();
   return rtts;
+}
+
+// A in room 10000 with its player object, B joined.
+bool MeetInRoom(uint16_t port, LeanWs& a, LeanWs& b) {
+  if (!a.Open(port) || !b.Open(port)) {
+    std::fprintf(stderr, "load: no WebSocket upgrade from tarn-server\n");
+    return false;
+  }
+  const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
+  a.Say(hello);
+  a.ReadUntil("welcome");
+  b.Say(hello);
+  b.ReadUntil("welcome");
+  a.Say(R"({"t":"createRoom","name":"10000","visible":false})");
+  a.ReadUntil("joined");
+  a.Say(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
+  b.Say(R"({"t":"joinRoom","name":"10000"})");
+  b.ReadUntil("joined");
+  a.ReadUntil("playerEntered");
+  return true;
 }
 
 int PairMode(const Options& o) {
@@ -517,21 +566,7 @@ int PairMode(const Options& o) {
     return 1;
   }
   LeanWs a, b;
-  if (!a.Open(server.port) || !b.Open(server.port)) {
-    std::fprintf(stderr, "load: no WebSocket upgrade from tarn-server\n");
-    return 1;
-  }
-  const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
-  a.Say(hello);
-  a.ReadUntil("welcome");
-  b.Say(hello);
-  b.ReadUntil("welcome");
-  a.Say(R"({"t":"createRoom","name":"10000","visible":false})");
-  a.ReadUntil("joined");
-  a.Say(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
-  b.Say(R"({"t":"joinRoom","name":"10000"})");
-  b.ReadUntil("joined");
-  a.ReadUntil("playerEntered");
+  if (!MeetInRoom(server.port, a, b)) return 1;
 
   // Warm up, then interleave rounds so that all three see the same machine.
   RunFloor(relay, fa, fb, 1000);
@@ -799,7 +834,7 @@ class Room {
 
 int RoomsMode(const Options& o) {
   TarnServer server;
-  if (!server.Start(o, {"--max-connections", "100000"})) {
+  if (!server.Start(o, {"--max-connections", "100000", "--max-connections-per-host", "100000"})) {
     std::fprintf(stderr, "load: could not start tarn-server\n");
     return 1;
   }
@@ -881,14 +916,234 @@ int RoomsMode(const Options& o) {
   return 0;
 }
 
+// ---- guess mode: many connections guess the name of a hidden room
+
+struct GuessStats {
+  std::vector<int> names;  // every room name, in the order the guessers try them
+  std::atomic<size_t> next{0};
+  std::atomic<int64_t> answered{0};  // notFound (and any other answer that tells something)
+  std::atomic<int64_t> refused{0};   // rateLimited
+  std::atomic<int64_t> failed{0};    // connections that failed or were closed
+  std::atomic<bool> found{false};
+  std::mutex mutex;
+  Clock::time_point foundAt{};
+};
+
+// One connection that sends a join by name every 40 ms (25 a second, under the default message
+// rate of 30) and moves to the next name once the last one was answered.
+class Guesser {
+ public:
+  Guesser(asio::io_context& io, GuessStats& stats)
+      : strand_(asio::make_strand(io)), peer_(strand_), timer_(strand_), stats_(stats) {}
+
+  void Start(uint16_t port, int source) {
+    peer_.Start(
+        port, source, [this](const std::string& f) { OnFrame(f); },
+        [this] { peer_.Send(R"({"t":"hello","appVersion":"bench","revision":1})"); },
+        [this](const char*, beast::error_code) {
+          if (!stopped_) stats_.failed++;
+          stopped_ = true;
+        });
+  }
+  void Stop() {
+    asio::post(strand_, [this] {
+      stopped_ = true;
+      peer_.closing_ = true;
+      timer_.cancel();
+      peer_.Close();
+    });
+  }
+
+ private:
+  void OnFrame(const std::string& f) {
+    if (f.find(R"("t":"welcome")") != std::string::npos) return Tick({});
+    if (f.find(R"("t":"joined")") != std::string::npos) {
+      std::lock_guard lock(stats_.mutex);
+      if (!stats_.found.exchange(true)) stats_.foundAt = Clock::now();
+      return;
+    }
+    if (f.find(R"("t":"joinFailed")") == std::string::npos) return;
+    waiting_ = false;
+    if (f.find("rateLimited") != std::string::npos) {
+      stats_.refused++;
+    } else {
+      stats_.answered++;
+      name_ = 0;
+    }
+  }
+  void Tick(beast::error_code ec) {
+    if (ec || stopped_ || stats_.found) return;
+    if (!waiting_) {
+      if (name_ == 0) {
+        const size_t i = stats_.next++;
+        if (i >= stats_.names.size()) return;
+        name_ = stats_.names[i];
+      }
+      waiting_ = true;
+      peer_.Send(R"({"t":"joinRoom","name":")" + std::to_string(name_) + "\"}");
+    }
+    timer_.expires_after(40ms);
+    timer_.async_wait([this](beast::error_code e) { Tick(e); });
+  }
+
+  asio::strand<asio::io_context::executor_type> strand_;
+  Peer peer_;
+  asio::steady_timer timer_;
+  GuessStats& stats_;
+  int name_ = 0;
+  bool waiting_ = false;
+  bool stopped_ = false;
+};
+
+int GuessMode(const Options& o) {
+  TarnServer server;
+  if (!server.Start(o, {"--max-connections", "100000"})) {
+    std::fprintf(stderr, "load: could not start tarn-server\n");
+    return 1;
+  }
+  GuessStats stats;
+  for (int name = 10000; name <= 99998; ++name) stats.names.push_back(name);
+  std::mt19937 random(7);
+  std::shuffle(stats.names.begin(), stats.names.end(), random);
+  // The friend's hidden room, from an address of its own.
+  const int hidden = std::uniform_int_distribution<int>(10000, 99998)(random);
+  LeanWs host;
+  if (!host.Open(server.port, "/game", "127.0.0.1")) return 1;
+  host.Say(R"({"t":"hello","appVersion":"bench","revision":1})");
+  host.ReadUntil("welcome");
+  host.Say(R"({"t":"createRoom","name":")" + std::to_string(hidden) + R"(","visible":false})");
+  host.ReadUntil("joined");
+  // The host answers the server's pings while it waits, as the game does.
+  std::thread keeper([&host] {
+    while (!host.Read().empty()) {
+    }
+  });
+  const auto hiddenAt = std::find(stats.names.begin(), stats.names.end(), hidden);
+  const size_t position = size_t(hiddenAt - stats.names.begin()) + 1;
+
+  asio::io_context io;
+  auto work = asio::make_work_guard(io);
+  std::vector<std::thread> pool;
+  for (int i = 0; i < o.threads; ++i) pool.emplace_back([&io] { io.run(); });
+  std::vector<std::unique_ptr<Guesser>> guessers;
+  for (int h = 0; h < o.hosts; ++h)
+    for (int c = 0; c < o.connections; ++c) {
+      guessers.push_back(std::make_unique<Guesser>(io, stats));
+      guessers.back()->Start(server.port, 2 + h);
+    }
+  const auto start = Clock::now();
+  const auto half = start + std::chrono::seconds(o.seconds) / 2;
+  int64_t answeredAtHalf = -1;
+  while (!stats.found && Clock::now() - start < std::chrono::seconds(o.seconds)) {
+    std::this_thread::sleep_for(50ms);
+    if (answeredAtHalf < 0 && Clock::now() >= half) answeredAtHalf = stats.answered;
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string drops = server.Drops();
+  for (auto& g : guessers) g->Stop();
+  std::this_thread::sleep_for(300ms);
+  work.reset();
+  io.stop();
+  for (auto& t : pool) t.join();
+  shutdown(host.fd, SHUT_RDWR);
+  keeper.join();
+
+  const int64_t answered = stats.answered;
+  const double names = double(stats.names.size());
+  std::printf("%d hosts x %d connections guessing among %.0f names (the hidden one is guess %zu)\n",
+              o.hosts, o.connections, names, position);
+  std::printf(
+      "answered guesses: %lld in %.1f s (%.1f a second); refused (rateLimited): %lld; "
+      "failed connections: %lld\n",
+      (long long)answered, elapsed, double(answered) / elapsed, (long long)stats.refused.load(),
+      (long long)stats.failed.load());
+  if (stats.found) {
+    std::printf("found the hidden room and took its seat after %.1f s\n",
+                std::chrono::duration<double>(stats.foundAt - start).count());
+  } else if (answeredAtHalf >= 0) {
+    // The second half of the run shows the pace once the free misses are spent.
+    const double pace = double(answered - answeredAtHalf) / (elapsed / 2);
+    const double expected = names / 2 / std::max(pace, 1e-9);
+    std::printf(
+        "not found; pace over the second half %.2f guesses a second: a given room takes "
+        "%.0f s (%.1f h, %.1f days) on average, twice that at worst\n",
+        pace, expected, expected / 3600, expected / 86400);
+  }
+  std::printf("server's drops and errors: %s\n", drops.c_str());
+  return 0;
+}
+
+// ---- claims mode: a relaying pair while new chat ids are claimed as fast as possible
+
+Summary RoundTrips(LeanWs& a, LeanWs& b, std::chrono::seconds span) {
+  std::vector<double> rtts;
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    auto batch = RunTarn(a, b, 200);
+    rtts.insert(rtts.end(), batch.begin(), batch.end());
+    if (batch.empty()) break;
+  }
+  return Summarize(rtts);
+}
+
+int ClaimsMode(const Options& o) {
+  TarnServer server;
+  if (!server.Start(
+          o, {"--max-connections", "100000", "--rate", "1000000", "--rate-burst", "1000000"})) {
+    std::fprintf(stderr, "load: could not start tarn-server\n");
+    return 1;
+  }
+  LeanWs a, b;
+  if (!MeetInRoom(server.port, a, b)) return 1;
+  RunTarn(a, b, 1000);  // warm up
+  const Summary quiet = RoundTrips(a, b, std::chrono::seconds(o.seconds));
+
+  std::atomic<bool> flooding{true};
+  std::atomic<int64_t> claimed{0}, refused{0};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < o.connections; ++i)
+    flood.emplace_back([&, i] {
+      for (int64_t n = 0; flooding; ++n) {
+        const std::string source = "127.0.1." + std::to_string(1 + (n * o.connections + i) % 200);
+        LeanWs chat;
+        if (!chat.Open(server.port, "/chat", source.c_str())) continue;
+        chat.Say(R"({"t":"hello","appId":"tarn-chat","appVersion":"1.1","region":"","userId":"s)" +
+                 std::to_string(i) + "x" + std::to_string(n) + R"(","secret":")" +
+                 std::string(64, 'f') + R"(","revision":1})");
+        const std::string answer = chat.ReadUntil("welcome");
+        (answer.empty() ? refused : claimed)++;
+        chat.Reset();
+      }
+    });
+  const auto floodStart = Clock::now();
+  const Summary loaded = RoundTrips(a, b, std::chrono::seconds(o.seconds));
+  const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
+  flooding = false;
+  for (auto& t : flood) t.join();
+
+  std::printf("relayed round trip of 100-byte calls (microseconds), %d s each\n", o.seconds);
+  std::printf("%-30s %8s %8s %8s %9s\n", "", "p50", "p99", "max", "samples");
+  std::printf("%-30s %8.1f %8.1f %8.1f %9zu\n", "quiet", quiet.p50, quiet.p99, quiet.max,
+              quiet.count);
+  std::printf("%-30s %8.1f %8.1f %8.1f %9zu\n", "while ids are claimed", loaded.p50, loaded.p99,
+              loaded.max, loaded.count);
+  std::printf(
+      "p99 while claiming / quiet: %.2fx; ids claimed %.0f a second, refused %.0f a "
+      "second (%d connections from 200 hosts)\n",
+      loaded.p99 / quiet.p99, double(claimed) / floodSeconds, double(refused) / floodSeconds,
+      o.connections);
+  std::printf("server's drops and errors: %s\n", server.Drops().c_str());
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: tarn_net_load pair|rooms [--samples N] [--rooms N] [--seconds S] "
-                 "[--threads T] [--server PATH] [--mosquitto PATH]\n");
+                 "usage: tarn_net_load pair|rooms|guess|claims [--samples N] [--rooms N] "
+                 "[--seconds S] [--hosts H] [--connections C] [--threads T] [--server PATH] "
+                 "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH]\n");
     return 2;
   }
   o.mode = argv[1];
@@ -901,11 +1156,30 @@ int main(int argc, char** argv) {
     if (key == "--server-threads") o.serverThreads = std::stoi(value);
     if (key == "--server") o.server = value;
     if (key == "--mosquitto") o.mosquitto = value;
+    if (key == "--hosts") o.hosts = std::stoi(value);
+    if (key == "--connections") o.connections = std::stoi(value);
+    if (key == "--baseline") o.baseline = value;
+    if (key == "--server-flags") {
+      std::istringstream words(value);
+      for (std::string word; words >> word;) o.serverFlags.push_back(word);
+    }
   }
   signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
-  if (o.mode == "pair") return PairMode(o);
-  if (o.mode == "rooms") return RoomsMode(o);
-  std::fprintf(stderr, "load: unknown mode %s\n", o.mode.c_str());
-  return 2;
+  const std::map<std::string, int (*)(const Options&)> modes = {
+      {"pair", PairMode}, {"rooms", RoomsMode}, {"guess", GuessMode}, {"claims", ClaimsMode}};
+  const auto mode = modes.find(o.mode);
+  if (mode == modes.end()) {
+    std::fprintf(stderr, "load: unknown mode %s\n", o.mode.c_str());
+    return 2;
+  }
+  if (!o.baseline.empty()) {
+    Options before = o;
+    before.server = o.baseline;
+    before.serverFlags.clear();
+    std::printf("== baseline: %s\n", before.server.c_str());
+    if (const int status = mode->second(before); status != 0) return status;
+    std::printf("== %s%s\n", o.server.c_str(), o.serverFlags.empty() ? "" : " with its flags");
+  }
+  return mode->second(o);
 }

@@ -137,8 +137,12 @@ TEST(WsClientLimits, FramesOverTheProtocolsSizeDropTheServer) {
       EXPECT_TRUE(events[1].opened);
     }
     const int heard = closeCode.get_future().get();
-    if (c.closeCode >= 0) {
+    // A refusing client closes with the server's "after" still unread, so its TCP reset can
+    // overtake its close frame: the server then hears a cut connection instead of the code.
+    if (c.delivered) {
       EXPECT_EQ(heard, c.closeCode);
+    } else if (c.closeCode >= 0) {
+      EXPECT_TRUE(heard == c.closeCode || heard == 0) << heard;
     }
   }
 }

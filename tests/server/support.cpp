@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -29,6 +30,44 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+// Starts tarn-server with these flags; its stderr goes to stderrTo when that is given.
+pid_t SpawnServer(const std::vector<std::string>& flags, int stderrTo = -1) {
+  std::vector<std::string> args = {TARN_SERVER_PATH};
+  args.insert(args.end(), flags.begin(), flags.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes takes its server with it
+    if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Reads with read until a text frame whose "t" is type comes (returning it) or nothing more
+// comes; read gives the next frame's text ("" for a frame that is not text).
+std::optional<std::string> ReadUntilType(
+    const std::function<std::optional<std::string>(std::chrono::milliseconds)>& read,
+    const std::string& type, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    auto frame = read(std::max(left, 1ms));
+    if (!frame) return std::nullopt;
+    auto parsed = net::protocol::Json::parse(*frame, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object() && parsed.value("t", "") == type) return frame;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir)
     : dataDir_(std::move(dataDir)) {
   if (dataDir_.empty()) {
@@ -38,19 +77,10 @@ ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir
   }
   const std::string portFile = dataDir_ + "/port";
   std::filesystem::remove(portFile);
-  std::vector<std::string> args = {TARN_SERVER_PATH, "--port",      "0",
-                                   "--port-file",    portFile,      "--data-dir",
-                                   dataDir_,         "--log-level", "warn"};
+  std::vector<std::string> args = {"--port",     "0",      "--port-file", portFile,
+                                   "--data-dir", dataDir_, "--log-level", "warn"};
   args.insert(args.end(), flags.begin(), flags.end());
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes takes its server with it
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  pid_ = SpawnServer(args);
   for (int i = 0; i < 500 && port_ == 0; ++i) {
     std::ifstream in(portFile);
     int port = 0;
@@ -106,6 +136,34 @@ std::pair<int, std::string> ServerProcess::Get(const std::string& path) const {
   return {int(response.result_int()), response.body()};
 }
 
+std::pair<int, std::string> RunServerToExit(const std::vector<std::string>& flags) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {-1, "pipe failed"};
+  const pid_t pid = SpawnServer(flags, pipeFds[1]);
+  close(pipeFds[1]);
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  pollfd readable{pipeFds[0], POLLIN, 0};
+  while (std::chrono::steady_clock::now() < deadline && poll(&readable, 1, 50) >= 0) {
+    if (!(readable.revents & (POLLIN | POLLHUP))) continue;
+    char chunk[512];
+    const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    text.append(chunk, size_t(n));
+  }
+  close(pipeFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {-2, text};
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
 bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
                std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -128,9 +186,13 @@ struct RawClient::Impl {
   bool broken = false;  // a read was given up on; the stream cannot be read again
 };
 
-RawClient::RawClient(uint16_t port, const std::string& path) : impl_(std::make_unique<Impl>()) {
+RawClient::RawClient(uint16_t port, const std::string& path, const std::string& source)
+    : impl_(std::make_unique<Impl>()) {
   beast::error_code ec;
   auto& socket = beast::get_lowest_layer(impl_->ws);
+  socket.socket().open(tcp::v4(), ec);
+  socket.socket().bind(tcp::endpoint(asio::ip::make_address(source), 0), ec);
+  if (ec) return;
   socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
   if (ec) return;
   socket.socket().set_option(tcp::no_delay(true), ec);
@@ -184,16 +246,8 @@ std::optional<std::string> RawClient::Read(std::chrono::milliseconds timeout) {
 
 std::optional<std::string> RawClient::ReadType(const std::string& type,
                                                std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    auto frame = Read(std::max(left, 1ms));
-    if (!frame) return std::nullopt;
-    auto parsed = net::protocol::Json::parse(*frame, nullptr, false);
-    if (!parsed.is_discarded() && parsed.value("t", "") == type) return frame;
-  }
-  return std::nullopt;
+  return ReadUntilType([this](std::chrono::milliseconds left) { return Read(left); }, type,
+                       timeout);
 }
 
 bool RawClient::WaitClosed(std::chrono::milliseconds timeout) {
@@ -211,50 +265,131 @@ int RawClient::closeCode() const {
   return int(impl_->ws.reason().code);
 }
 
-// ---- FrozenPeer
+// ---- WireClient and FrozenPeer
 
-FrozenPeer::FrozenPeer(uint16_t port, const std::string& path,
-                       const std::vector<std::string>& frames) {
+std::string WireFrame(int opcode, const std::string& payload, bool fin) {
+  std::string frame;
+  frame += char((fin ? 0x80 : 0) | opcode);
+  if (payload.size() < 126) {
+    frame += char(0x80 | payload.size());
+  } else {
+    frame += char(0x80 | 126);
+    frame += char(payload.size() >> 8);
+    frame += char(payload.size() & 0xff);
+  }
+  frame += std::string(4, '\0');
+  frame += payload;
+  return frame;
+}
+
+WireClient::WireClient(uint16_t port, const std::string& path, const std::string& source) {
   fd_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &address.sin_addr);
+  const bool bound = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   address.sin_port = htons(port);
   inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (!bound || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     close(fd_);
     fd_ = -1;
     return;
   }
+  int one = 1;
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   if (path.empty()) return;  // TCP only: not even the upgrade request
   const std::string request =
       "GET " + path +
       " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
       "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
       "Sec-WebSocket-Version: 13\r\n\r\n";
-  send(fd_, request.data(), request.size(), 0);
+  send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
   // Read the 101 response up to its blank line.
   std::string response;
   char c;
   while (response.find("\r\n\r\n") == std::string::npos && recv(fd_, &c, 1, 0) == 1) response += c;
-  for (const std::string& text : frames) {
-    // A masked text frame, as every client frame must be (mask of zeros keeps it simple).
-    std::string frame;
-    frame += char(0x81);
-    if (text.size() < 126) {
-      frame += char(0x80 | text.size());
-    } else {
-      frame += char(0x80 | 126);
-      frame += char(text.size() >> 8);
-      frame += char(text.size() & 0xff);
-    }
-    frame += std::string(4, '\0');
-    frame += text;
-    send(fd_, frame.data(), frame.size(), 0);
+  if (response.rfind("HTTP/1.1 101", 0) != 0) {
+    close(fd_);
+    fd_ = -1;
   }
 }
 
-FrozenPeer::~FrozenPeer() {
+WireClient::~WireClient() {
   if (fd_ >= 0) close(fd_);
+}
+
+bool WireClient::Send(const std::string& bytes) {
+  if (fd_ < 0 || closed_) return false;
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += size_t(n);
+  }
+  return true;
+}
+
+std::optional<WireClient::Frame> WireClient::Read(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (fd_ >= 0) {
+    // A whole server frame (never masked) in the buffer?
+    if (buffer_.size() >= 2) {
+      const auto byte = [&](size_t i) { return static_cast<unsigned char>(buffer_[i]); };
+      // The server's frames are at most 4096 bytes: never a 64-bit length.
+      size_t length = byte(1) & 127;
+      const size_t header = length == 126 ? 4 : 2;
+      if (header == 4 && buffer_.size() >= 4) length = (size_t(byte(2)) << 8) | byte(3);
+      if (buffer_.size() >= header && buffer_.size() >= header + length) {
+        Frame frame{byte(0) & 15, buffer_.substr(header, length)};
+        buffer_.erase(0, header + length);
+        return frame;
+      }
+    }
+    if (closed_) return std::nullopt;
+    const auto left = std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now()));
+    pollfd readable{fd_, POLLIN, 0};
+    if (poll(&readable, 1, int(left.count())) <= 0) {
+      if (left == 0ms) return std::nullopt;
+      continue;
+    }
+    char chunk[4096];
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0)
+      closed_ = true;
+    else
+      buffer_.append(chunk, size_t(n));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WireClient::ReadType(const std::string& type,
+                                                std::chrono::milliseconds timeout) {
+  return ReadUntilType(
+      [this](std::chrono::milliseconds left) -> std::optional<std::string> {
+        auto frame = Read(left);
+        if (!frame) return std::nullopt;
+        return frame->opcode == 1 ? frame->payload : std::string();
+      },
+      type, timeout);
+}
+
+bool WireClient::WaitClosed(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!closed_ && fd_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return false;
+    Read(left);
+  }
+  return closed_;
+}
+
+FrozenPeer::FrozenPeer(uint16_t port, const std::string& path,
+                       const std::vector<std::string>& frames)
+    : wire_(port, path) {
+  if (path.empty()) return;
+  for (const std::string& text : frames) wire_.Send(WireFrame(1, text));
 }
 
 // ---- MemoryStore

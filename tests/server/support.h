@@ -47,10 +47,15 @@ class ServerProcess {
 bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
                std::chrono::milliseconds timeout = 5s);
 
-// A synchronous WebSocket client that says exactly what a test tells it to.
+// Runs tarn-server with exactly these flags until it exits (or 5 s pass): its exit status (-2
+// on a time-out) and what it wrote to stderr.
+std::pair<int, std::string> RunServerToExit(const std::vector<std::string>& flags);
+
+// A synchronous WebSocket client that says exactly what a test tells it to. It connects from
+// source, a loopback address of its own (127.0.0.x), when a test plays several hosts.
 class RawClient {
  public:
-  RawClient(uint16_t port, const std::string& path);
+  RawClient(uint16_t port, const std::string& path, const std::string& source = "127.0.0.1");
   ~RawClient();
   bool ok() const;
   void SendText(const std::string& text);
@@ -69,17 +74,50 @@ class RawClient {
   std::unique_ptr<Impl> impl_;
 };
 
+// A client frame as the wire carries it: masked (with a zero key, so the payload reads as
+// sent), with the opcode (1 text, 0 continuation, 9 ping, 10 pong) and the FIN bit given.
+std::string WireFrame(int opcode, const std::string& payload, bool fin = true);
+
+// A WebSocket peer below the frame level: it completes the upgrade, then sends the bytes a test
+// builds and never answers anything by itself (no pong, no close). An empty path stops after
+// the TCP connect.
+class WireClient {
+ public:
+  struct Frame {
+    int opcode = 0;
+    std::string payload;
+  };
+  WireClient(uint16_t port, const std::string& path, const std::string& source = "127.0.0.1");
+  ~WireClient();
+  WireClient(const WireClient&) = delete;
+  WireClient& operator=(const WireClient&) = delete;
+  bool ok() const { return fd_ >= 0; }
+  // False once the server has closed the connection.
+  bool Send(const std::string& bytes);
+  // The next frame from the server, or nothing when the time-out passes or the server closed.
+  std::optional<Frame> Read(std::chrono::milliseconds timeout = 2s);
+  // Reads until a text frame whose "t" is type comes (returning it) or nothing more comes.
+  std::optional<std::string> ReadType(const std::string& type,
+                                      std::chrono::milliseconds timeout = 2s);
+  // Whether the server closed the TCP connection (reading and dropping frames until then).
+  bool WaitClosed(std::chrono::milliseconds timeout = 3s);
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
+  std::string buffer_;
+};
+
 // A TCP connection that completes the WebSocket upgrade and then never reads or answers again,
 // like a peer whose process froze or whose network vanished. An empty path stops after the TCP
 // connect.
 class FrozenPeer {
  public:
   FrozenPeer(uint16_t port, const std::string& path, const std::vector<std::string>& frames);
-  ~FrozenPeer();
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return wire_.ok(); }
 
  private:
-  int fd_ = -1;
+  WireClient wire_;
 };
 
 // The settings store of one pretend device.
