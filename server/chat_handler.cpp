@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "handler.h"
+#include "identity/identity.h"
 #include "log.h"
 #include "metrics.h"
 
@@ -65,7 +66,8 @@ class ChatHandler final : public Handler {
       return Reject(peer, ErrorCode::BadApp);
     checking_ = true;
     ClaimWorker::Request request;
-    request.userId = m.userId;
+    // Claimed by its key, so that one claim holds every id that looks like it.
+    request.userId = identity::IdKey(m.userId);
     request.secret = m.secret;
     request.mayClaim = [&hosts = context_.hosts, host = host_] {
       return hosts.TakeClaim(host, Clock::now());
