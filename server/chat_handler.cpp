@@ -4,7 +4,6 @@
 #include <variant>
 
 #include "handler.h"
-#include "identity/identity.h"
 #include "log.h"
 #include "metrics.h"
 
@@ -66,8 +65,7 @@ class ChatHandler final : public Handler {
       return Reject(peer, ErrorCode::BadApp);
     checking_ = true;
     ClaimWorker::Request request;
-    // Claimed by its key, so that one claim holds every id that looks like it.
-    request.userId = identity::IdKey(m.userId);
+    request.userId = m.userId;
     request.secret = m.secret;
     request.mayClaim = [&hosts = context_.hosts, host = host_] {
       return hosts.TakeClaim(host, Clock::now());

@@ -112,11 +112,13 @@ char32_t Folded(char32_t c) {
   if ((c >= 0x391 && c <= 0x3AB) || (c >= 0x410 && c <= 0x42F)) return c + 0x20;
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
   if (c >= 0x531 && c <= 0x556) return c + 0x30;
-  const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if (c == 0x178) return 0xFF;
+  const bool oddUpper =
+      (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE);
   if (oddUpper) return c % 2 ? c + 1 : c;
   const bool evenUpper = (c >= 0x100 && c <= 0x137 && c != 0x130) || (c >= 0x14A && c <= 0x177) ||
                          (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
-                         (c >= 0x1E00 && c <= 0x1EFF);
+                         (c >= 0x4D0 && c <= 0x52F) || (c >= 0x1E00 && c <= 0x1EFF);
   if (evenUpper) return c % 2 ? c : c + 1;
   return c;
 }
@@ -134,14 +136,17 @@ constexpr LookAlike kLookAlikes[] = {
     {0x430, 'a'}, {0x432, 'b'}, {0x435, 'e'}, {0x43A, 'k'}, {0x43C, 'm'}, {0x43D, 'h'},
     {0x43E, 'o'}, {0x440, 'p'}, {0x441, 'c'}, {0x442, 't'}, {0x443, 'y'}, {0x445, 'x'},
     {0x455, 's'}, {0x456, 'i'}, {0x458, 'j'}, {0x4BB, 'h'}, {0x4CF, 'l'}, {0x501, 'd'},
-    {0x51B, 'q'}, {0x51D, 'w'},
+    {0x51B, 'q'}, {0x51D, 'w'}, {0x4C0, 'l'}, {0x570, 'h'}, {0x578, 'n'}, {0x57D, 'u'},
+    {0x581, 'g'}, {0x585, 'o'},
 };
 
 char32_t Skeleton(char32_t c) {
   c = Folded(c);
   for (const LookAlike& l : kLookAlikes)
-    if (l.c == c) return char32_t(l.latin);
-  return c;
+    if (l.c == c) c = char32_t(l.latin);
+  // I, l, i and 1 are one stroke in many fonts. Reading too many letters as one costs little:
+  // the second device only gets other digits.
+  return c == U'i' ? U'l' : c;
 }
 
 bool IsBlank(char32_t c) {

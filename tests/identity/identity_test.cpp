@@ -136,6 +136,10 @@ TEST(Identity, IdsThatLookAlikeShareAKey) {
        true},  // Greek νορε
       {"cop123456", "c0p123456", true},
       {"al1ce123456", "allce123456", true},
+      {"Ian123456", "lan123456", true},
+      {"\xD5\xB0\xD6\x85\xD5\xBD"
+       "123456",
+       "hou123456", true},  // Armenian հօս
       {"JURGEN123456", "jurgen123456", true},
       {"J\xC3\x9CRGEN123456", "j\xC3\xBCrgen123456", true},  // Ü and ü
       {"cop123456", "cop123457", false},
