@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "identity/identity.h"
+
 namespace tarn::server {
 namespace {
 
@@ -68,6 +70,36 @@ const char* const kAddUse =
     "UPDATE claims SET used_at_ms = CAST(strftime('%s', 'now') AS INTEGER) * 1000;";
 const char* const kIndexUse = "CREATE INDEX IF NOT EXISTS claims_by_use ON claims(used_at_ms);";
 
+// Files made before claims were kept by key hold exact ids: each claim moves to its key once.
+// Of old claims that look alike, the first keeps the key; the others are never found again and
+// expire.
+bool MoveClaimsToKeys(sqlite3* db) {
+  Statement version(db, "PRAGMA user_version");
+  if (!version || sqlite3_step(version.get()) != SQLITE_ROW) return false;
+  if (sqlite3_column_int(version.get(), 0) >= 1) return true;
+  std::vector<std::string> ids;
+  {
+    Statement select(db, "SELECT user_id FROM claims ORDER BY claimed_at");
+    if (!select) return false;
+    while (sqlite3_step(select.get()) == SQLITE_ROW)
+      ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)),
+                       std::size_t(sqlite3_column_bytes(select.get(), 0)));
+  }
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  Statement move(db, "UPDATE OR IGNORE claims SET user_id = ?2 WHERE user_id = ?1");
+  bool ok = bool(move);
+  for (const std::string& id : ids) {
+    const std::string key = identity::IdKey(id);
+    if (!ok || key == id) continue;
+    sqlite3_bind_text(move.get(), 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(move.get(), 2, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    ok = sqlite3_step(move.get()) == SQLITE_DONE;
+    sqlite3_reset(move.get());
+  }
+  ok = ok && sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+}
+
 }  // namespace
 
 ClaimStore::ClaimStore(const std::string& path, int64_t expiryMs) : expiryMs_(expiryMs) {
@@ -91,16 +123,18 @@ ClaimStore::ClaimStore(const std::string& path, int64_t expiryMs) : expiryMs_(ex
   };
   if (!run(kSetUp)) return;
   if (!Statement(db_, "SELECT used_at_ms FROM claims LIMIT 0") && !run(kAddUse)) return;
-  run(kIndexUse);
+  if (!run(kIndexUse)) return;
+  if (!MoveClaimsToKeys(db_)) fail(Cause(db_, sqlite3_errmsg(db_)));
 }
 
 ClaimStore::~ClaimStore() {
   sqlite3_close(db_);
 }
 
-ClaimStore::Result ClaimStore::Check(const std::string& userId, const std::string& secret,
+ClaimStore::Result ClaimStore::Check(const std::string& id, const std::string& secret,
                                      int64_t nowMs, const std::function<bool()>& mayClaim) {
   if (!db_) return Result::Failed;
+  const std::string userId = identity::IdKey(id);
 
   Statement select(db_, "SELECT salt, hash, used_at_ms FROM claims WHERE user_id = ?1");
   if (!select) return Result::Failed;

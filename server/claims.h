@@ -1,6 +1,7 @@
 // The chat user id claims: the first secret a user id connects with owns it. Only a random salt
 // and SHA-256(salt || secret) are kept, in the server's own SQLite file, so restarts keep them.
 // A claim not used for the expiry time is forgotten, so a squatted id comes back to its player.
+// A claim is kept under the id's key (identity::IdKey), so it holds every id that looks alike.
 #pragma once
 
 #include <cstdint>

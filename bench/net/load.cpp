@@ -1108,7 +1108,7 @@ int ClaimsMode(const Options& o) {
         LeanWs chat;
         if (!chat.Open(server.port, "/chat", source.c_str())) continue;
         chat.Say(R"({"t":"hello","appId":"tarn-chat","appVersion":"1.1","region":"","userId":"s)" +
-                 std::to_string(i) + "x" + std::to_string(n) + R"(","secret":")" +
+                 std::to_string(i) + "x" + std::to_string(100000 + n) + R"(","secret":")" +
                  std::string(64, 'f') + R"(","revision":1})");
         const std::string answer = chat.ReadUntil("welcome");
         (answer.empty() ? refused : claimed)++;

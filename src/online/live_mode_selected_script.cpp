@@ -1,11 +1,11 @@
 #include "online/live_mode_selected_script.h"
 
+#include "identity/identity.h"
 #include "online/share_links.h"
 #include "online/shown.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
 #include "platform/multiplayer.h"
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "shell/bind_taps.h"
 #include "shell/constants.h"
@@ -25,11 +25,8 @@ std::string Lowered(std::string text) {
 
 // What is wrong with a typed name, or nothing.
 const char* NameProblem(const std::string& name) {
-  if (name.empty()) return "Please enter a name!";
-  if (NameRules::Length(name) < NameRules::kMinLength)
-    return "Name must be more than 3 characters!";
-  if (NameRules::HoldsSeparator(name)) return NameRules::kSeparatorMessage.data();
-  return nullptr;
+  const identity::NameFault fault = identity::CheckName(name);
+  return fault == identity::NameFault::None ? nullptr : identity::Message(fault).data();
 }
 
 using online::Show;
@@ -71,16 +68,20 @@ void LiveModeSelectedScript::Start() {
                   {m_ShareIDButton, &LiveModeSelectedScript::ShareIDButtonOnTap}});
   if (InputName) InputName->onSubmit.emplace_back(this, &LiveModeSelectedScript::OnSubmit);
 
-  if (PlayerProfile::isProfileInit()) {
+  PlayerProfile::RepairId();
+  const std::string renameRequest = PlayerProfile::RenameRequest();
+  if (PlayerProfile::isProfileInit() && renameRequest.empty()) {
     ShowProfile();
     Invoke("ChatConnect", 0.5f, [this] { ChatConnect(); });
   } else {
+    // A name kept from before the rule is entered again here, as on first use.
     Show(m_EnterNameScreen, true);
     if (m_PlayerInput) {
       m_PlayerInput->SetValue("");
       m_PlayerInput->defaultText = "Enter your name";
       m_PlayerInput->SetSelected(true);
     }
+    if (!renameRequest.empty()) ShowAlert("Alert", renameRequest, {"Ok"});
   }
   StartCoroutine(UpdateMyChatStatus());
   CV_AdMobAd::Instance().HideBannerBottom();
@@ -95,6 +96,7 @@ Routine LiveModeSelectedScript::UpdateMyChatStatus() {
   for (;;) {
     co_await WaitForSeconds{1};
     if (ChatConnected()) {
+      ShowProfile();  // the chat may have given the id other digits
       if (m_MyChatStatus) m_MyChatStatus->color = {0, 1, 0, 1};
       if (m_PlayFriendButtonBg)
         TweenColor::Begin(m_PlayFriendButtonBg.get(), 0.5f, Color::White())->method = Ease::EaseOut;
@@ -120,7 +122,10 @@ void LiveModeSelectedScript::OkButtonTap(GameObject*) {
     ShowAlert("Alert", problem, {"Ok"});
     return;
   }
-  PlayerProfile::CreateProfile(Lowered(name));
+  if (PlayerProfile::isProfileInit())
+    PlayerProfile::Rename(Lowered(name));
+  else
+    PlayerProfile::CreateProfile(Lowered(name));
   Show(m_EnterNameScreen, false);
   ShowProfile();
   Invoke("ChatConnect", 0.5f, [this] { ChatConnect(); });
@@ -143,7 +148,7 @@ void LiveModeSelectedScript::OnSubmit() {
   if (problem) {
     ShowAlert("", problem, {"OK"});
   } else {
-    PlayerProfile::PlayerName(Lowered(name));
+    PlayerProfile::Rename(Lowered(name));
     if (lbl_PlayerName) lbl_PlayerName->text = "Hi! " + PlayerProfile::PlayerName();
   }
   Show(InputName, false);
@@ -199,7 +204,7 @@ void LiveModeSelectedScript::JoinGameButtonTap(GameObject*) {
     return;
   }
   // Only the length is tested here; the waiting room finds out whether the room exists.
-  if (NameRules::Length(id) != 5) {
+  if (identity::Length(id) != 5) {
     ShowAlert("", "Game id must be 5 digits!", {"OK"});
     return;
   }

@@ -78,7 +78,41 @@ std::string PlayerProfile::AvatarName() {
 void PlayerProfile::CreateProfile(std::string_view name) {
   PlayerName(name);
   isProfileInit(true);
-  PlayerUID(PlayerName() + std::to_string(Random::Range(100000, 999999)));
+  PlayerUID(identity::MakeId(PlayerName(), Random::Range(100000, 999999)));
+}
+
+identity::NameFault PlayerProfile::StoredNameFault() {
+  return isProfileInit() ? identity::CheckName(PlayerName()) : identity::NameFault::None;
+}
+
+std::string PlayerProfile::RenameRequest() {
+  const identity::NameFault fault = StoredNameFault();
+  if (fault == identity::NameFault::None) return "";
+  return "Please choose a new name. " + std::string(identity::Message(fault));
+}
+
+void PlayerProfile::Rename(std::string_view name) {
+  PlayerName(name);
+  RepairId();
+}
+
+void PlayerProfile::RepairId() {
+  const std::string id = PlayerUID();
+  if (!isProfileInit() || identity::IsValidId(id)) return;
+  // Keep the digits (and the first name, blanks dropped) of an id made before the rule.
+  int number = Random::Range(100000, 999999);
+  std::string first = id;
+  if (id.size() > identity::kIdDigits) {
+    const std::string digits = id.substr(id.size() - identity::kIdDigits);
+    first = id.substr(0, id.size() - identity::kIdDigits);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        digits[0] != '0')
+      number = std::stoi(digits);
+  }
+  for (const std::string& name : {first, PlayerName()}) {
+    const std::string repaired = identity::MakeId(name, number);
+    if (identity::IsValidId(repaired)) return PlayerUID(repaired);
+  }
 }
 
 const std::vector<std::string>& PlayerProfile::FriendsList() {

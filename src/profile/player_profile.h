@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "identity/identity.h"
+
 namespace tarn {
 
 class PlayerProfile {
@@ -36,6 +38,17 @@ class PlayerProfile {
   // Creates the profile: the name, the created flag, and the player id made of the stored name
   // and six random digits (100000 to 999998). Renaming later changes the name only.
   static void CreateProfile(std::string_view name);
+  // What is wrong with the stored name (None without a profile): a name kept from before the
+  // identity rule must be changed once.
+  static identity::NameFault StoredNameFault();
+  // What the player is told when the stored name must be changed; "" when it need not.
+  static std::string RenameRequest();
+  // Stores a new name; an id that breaks the rule is made again from it (coins, avatar and
+  // friends stay).
+  static void Rename(std::string_view name);
+  // Makes an id that breaks the rule valid, keeping its digits, when the first name or the
+  // stored one allows it; leaves it otherwise.
+  static void RepairId();
 
   // The friends' player ids in the order they were added; reloaded from the store while empty.
   static const std::vector<std::string>& FriendsList();

@@ -1,7 +1,7 @@
 #include "social/add_friend_screen.h"
 
+#include "identity/identity.h"
 #include "platform/alerts.h"
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
 #include "shell/bind_taps.h"
@@ -54,7 +54,7 @@ void AddFriendScreen::AddButtonOnTap(GameObject*) {
   PlayTap();
   const std::string id = m_AddPlayerIdInput ? m_AddPlayerIdInput->value : std::string();
   if (id.empty()) return ShowAlert("Alert", "Please enter a valid player id!", {"Ok"});
-  if (NameRules::Length(id) < kShortestId)
+  if (identity::Length(id) < kShortestId)
     return ShowAlert("Alert", "Name must be more than 9 characters!", {"Ok"});
   if (id == PlayerProfile::PlayerUID() || !ParsesAsInteger(Util::getPlayerID(id)))
     return ShowAlert("", "Please enter a valid player id!", {"Okay"});

@@ -51,6 +51,7 @@ void ChatManager::OnDestroy() {
 }
 
 void ChatManager::Connect() {
+  PlayerProfile::RepairId();
   UserName = PlayerProfile::PlayerUID();
   if (!chatClient) chatClient = CreateChatClient(*this);
   chatClient->SetRegion(Region);
@@ -95,6 +96,11 @@ void ChatManager::OnDebugMessage(int level, std::string_view message) {
 }
 
 void ChatManager::OnConnected() {
+  // The client renumbers an id another device holds; the player's id follows it.
+  if (chatClient->UserId() != PlayerProfile::PlayerUID()) {
+    UserName = chatClient->UserId();
+    PlayerProfile::PlayerUID(UserName);
+  }
   if (!ChannelsToJoinOnConnect.empty()) chatClient->Subscribe(ChannelsToJoinOnConnect);
   const std::vector<std::string>& friends = PlayerProfile::FriendsList();
   if (!friends.empty()) chatClient->AddFriends(friends);

@@ -305,6 +305,42 @@ TEST(HostLimits, OneHostClaimsOnlyAFewNewChatIdsAMinute) {
             "tarn_drops_total{reason=\"claim_limit\"} 0");
 }
 
+// A chat id holds only visible characters of one alphabet, and two ids that look alike are one
+// claim: whoever claims the first keeps the look-alikes too.
+TEST(ChatIds, LookAlikeAndInvisibleIdsAreRefused) {
+  ServerProcess server;
+  const auto answer = [&](const std::string& user, char secret) {
+    RawClient raw(server.port(), "/chat");
+    raw.SendText(ChatHello(user, secret));
+    const auto frame = raw.Read();
+    if (!frame) return std::string("(nothing)");
+    const auto json = Json::parse(*frame, nullptr, false);
+    return json.value("t", "") == "welcome" ? std::string("welcome") : CodeOf(frame);
+  };
+  ASSERT_EQ(answer("cop123456", 'a'), "welcome");
+  ASSERT_EQ(answer("RaviK123456", 'a'), "welcome");
+  const struct {
+    const char* user;
+    const char* code;
+  } cases[] = {
+      {"cop\u200b123456", "badMessage"},          // zero-width space
+      {"\u202ecop123456", "badMessage"},          // right-to-left override
+      {"\ufeffcop123456", "badMessage"},          // byte order mark
+      {"cop\u2028123456", "badMessage"},          // line separator
+      {"c\u043ep123456", "badMessage"},           // a Cyrillic o among Latin letters
+      {"Ravi K123456", "badMessage"},             // a blank
+      {"ab123456", "badMessage"},                 // a name part shorter than three
+      {"cop12345", "badMessage"},                 // not six digits
+      {"\u0441\u043e\u0440123456", "badSecret"},  // all Cyrillic, and it looks like cop
+      {"COP123456", "badSecret"},
+      {"c0p123456", "badSecret"},
+      {"ravik123456", "badSecret"},
+      {"cop654321", "welcome"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answer(c.user, 'b'), c.code) << c.user;
+  EXPECT_EQ(answer("cop123456", 'a'), "welcome") << "the owner keeps the id";
+}
+
 TEST(HostLimits, AChatIdNeverUsedAgainExpires) {
   ServerProcess server({"--claim-expiry-s", "1"});
   const auto hello = [&](const std::string& user, char secret) {

@@ -80,7 +80,7 @@ TEST(Chat, FriendsSeeStatusOnConnectChangeAndDisconnect) {
 
   // A friend added while online reports its status at once.
   ASSERT_TRUE(carol.ConnectAs("carol111111"));
-  carol.client.AddFriends({"bob654321", "nobody00000"});
+  carol.client.AddFriends({"bob654321", "nobody100000"});
   ASSERT_TRUE(carol.WaitFor("status:bob654321:6"));
   EXPECT_EQ(carol.events.size(), 2u) << "nothing about a friend who is not online";
 
@@ -144,9 +144,11 @@ TEST(Chat, AClaimedUserIdRefusesAnotherSecretAndARestartKeepsTheClaim) {
     ASSERT_TRUE(owner.ConnectAs("abc123456"));
     EXPECT_EQ(ownerStore.GetString(net::kChatSecretKey).size(), 64u);
 
+    // The client answers the refusal by taking other digits for the same name.
     Device impostor(server.url(), &impostorStore);
-    EXPECT_FALSE(impostor.ConnectAs("abc123456"));
-    EXPECT_TRUE(impostor.WaitFor("disconnected"));
+    EXPECT_TRUE(impostor.ConnectAs("abc123456"));
+    EXPECT_NE(impostor.client.UserId(), "abc123456");
+    EXPECT_EQ(impostor.client.UserId().substr(0, 3), "abc");
     EXPECT_TRUE(std::any_of(impostor.events.begin(), impostor.events.end(),
                             [](const std::string& e) { return e.find("badSecret") != e.npos; }));
     // The owner's connection was not disturbed by the refused attempt.
@@ -156,7 +158,8 @@ TEST(Chat, AClaimedUserIdRefusesAnotherSecretAndARestartKeepsTheClaim) {
   {
     ServerProcess restarted({}, dataDir);
     Device impostor(restarted.url(), &impostorStore);
-    EXPECT_FALSE(impostor.ConnectAs("abc123456"));
+    impostor.ConnectAs("abc123456");
+    EXPECT_NE(impostor.client.UserId(), "abc123456");
     Device owner(restarted.url(), &ownerStore);
     EXPECT_TRUE(owner.ConnectAs("abc123456"));
     // No file of the server keeps a secret in the clear.

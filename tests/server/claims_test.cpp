@@ -106,6 +106,39 @@ TEST_F(ClaimFile, AFileFromBeforeExpiryKeepsItsClaimsForAWholeExpiryTime) {
             ClaimStore::Result::Claimed);
 }
 
+TEST_F(ClaimFile, IdsThatLookAlikeAreOneClaim) {
+  ClaimStore store(path, kExpiry);
+  ASSERT_EQ(store.Check("cop123456", secret, kStart, kMayClaim), ClaimStore::Result::Claimed);
+  for (const char* lookAlike : {"COP123456", "c0p123456",
+                                "\xD1\x81\xD0\xBE\xD1\x80"
+                                "123456"}) {
+    EXPECT_EQ(store.Check(lookAlike, other, kStart, kMayClaim), ClaimStore::Result::Refused)
+        << lookAlike;
+    EXPECT_EQ(store.Check(lookAlike, secret, kStart, kMayClaim), ClaimStore::Result::Accepted)
+        << lookAlike;
+  }
+  EXPECT_EQ(store.Check("cop123457", other, kStart, kMayClaim), ClaimStore::Result::Claimed);
+}
+
+TEST_F(ClaimFile, ClaimsKeptUnderTheirExactIdsMoveToTheirKeys) {
+  {
+    ClaimStore store(path, kExpiry);
+    ASSERT_EQ(store.Check("allce123456", secret, kStart, kMayClaim), ClaimStore::Result::Claimed);
+  }
+  // As a file from before keys holds it.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE claims SET user_id = 'Alice123456'; PRAGMA user_version = 0;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ClaimStore store(path, kExpiry);
+  EXPECT_EQ(store.Check("alice123456", other, kStart, kMayClaim), ClaimStore::Result::Refused)
+      << "a look-alike of the old claim, before its owner came back";
+  EXPECT_EQ(store.Check("Alice123456", secret, kStart, kMayClaim), ClaimStore::Result::Accepted);
+  EXPECT_EQ(store.Check("alice123456", other, kStart, kMayClaim), ClaimStore::Result::Refused);
+}
+
 TEST(ClaimStore, AnUnwritablePlaceIsReportedWithItsPathAndCause) {
   ClaimStore store("/nonexistent-folder/claims.sqlite", kExpiry);
   EXPECT_FALSE(store.Ok());

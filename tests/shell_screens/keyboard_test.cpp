@@ -57,6 +57,7 @@ TEST_F(KeyboardTest, KeysFollowTheLengthRules) {
       {"QWERTYUIOPAS ", "QWERTYUIOPAS"},  // but not as the thirteenth
       {"QW<", "Q"},                       // delete-last
       {"<<", ""},                         // on an empty name: nothing
+      {"QW  E", "QW E"},                  // never two spaces in a row
   };
   for (const Case& c : cases) {
     Press(c.keys);
@@ -80,6 +81,17 @@ TEST_F(KeyboardTest, DoneAcceptsThreeToTwelveCharacters) {
   Seconds(0.6);
   Tap("m_DoneButton2");
   EXPECT_EQ(answers.back(), "QWERTYUIOPAS");
+}
+
+// Done hands on only names the identity rule takes, and says what is wrong with the others.
+TEST_F(KeyboardTest, DoneRefusesATrailingSpaceWithItsReason) {
+  Press("QAZ !");
+  EXPECT_TRUE(answers.empty());
+  ASSERT_NE(OpenAlert(), nullptr);
+  EXPECT_EQ(OpenAlert()->message, "Spaces go only between words, one at a time!");
+  PressAlert("OK");
+  Press("W!");
+  EXPECT_EQ(answers, std::vector<std::string>{"QAZ W"});
 }
 
 TEST_F(KeyboardTest, CloseHandsOnAnEmptyNameAndSlidesAway) {

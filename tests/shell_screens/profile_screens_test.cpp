@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/screens/avatar_item_script.h"
 #include "profile/screens/emoji_screen_script.h"
@@ -14,22 +13,6 @@
 
 namespace tarn::testing {
 namespace {
-
-TEST(NameRulesTest, LengthInCharactersAndTheSeparator) {
-  struct Case {
-    const char* name;
-    size_t length;
-    bool separator;
-  } cases[] = {
-      {"", 0, false},           {"ab", 2, false},
-      {"abc", 3, false},        {"\xC3\xA4\xC3\xB6", 2, false},  // two letters in four bytes
-      {"a,b", 3, true},         {",", 1, true},
-      {"Ravi Kumar", 10, false}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(NameRules::Length(c.name), c.length) << c.name;
-    EXPECT_EQ(NameRules::HoldsSeparator(c.name), c.separator) << c.name;
-  }
-}
 
 TEST(AvatarNumberTest, TheNumberAfterTheUnderscore) {
   EXPECT_EQ(AvatarItemScript::AvatarNumber("UserIcon_05"), 5);
@@ -65,7 +48,9 @@ TEST_F(FirstRunTest, RefusedNamesStoreNothing) {
       {"", "Please enter a name!"},
       {"ab", "Name must be more than 3 characters!"},
       {"\xC3\xA4\xC3\xB6", "Name must be more than 3 characters!"},
-      {"ab,c", "Name cannot contain a comma!"}};
+      {"ab,c", "Name can hold only letters, digits and spaces!"},
+      {"Ravi  K", "Spaces go only between words, one at a time!"},
+      {"c\xD0\xBEp", "Name must use the letters of one alphabet!"}};
   for (const auto& [name, message] : refused) {
     EXPECT_EQ(Confirm(name), message) << name;
     EXPECT_FALSE(PlayerProfile::isProfileInit());
@@ -156,6 +141,66 @@ TEST_F(FirstRunTest, FreeCoinsButtonIsGreyAndInertWithoutARewardedVideo) {
   const Vector3 at = badge->m_FreeCoinButton->gameObject()->WorldPosition();
   EXPECT_NE(ui::UiSystem::Shared().HitTest({at.x, at.y}), badge->m_FreeCoinButton->gameObject());
   EXPECT_EQ(PlayerProfile::Coins(), 700);
+}
+
+// A profile stored before the identity rule: a name the rule refuses is asked for once more on
+// the badge, and a good name with an id the chat refuses only has its id mended; coins, avatar
+// and friends stay.
+class StoredProfileTest : public ScreenTest {
+ protected:
+  void Store(const std::string& name, const std::string& id) {
+    PlayerProfile::PlayerName(name);
+    PlayerProfile::isProfileInit(true);
+    PlayerProfile::PlayerUID(id);
+    PlayerProfile::Coins(1234);
+    PlayerProfile::AvatarIndex(7);
+    PlayerProfile::IsShowPrivacy(false);
+  }
+};
+
+TEST_F(StoredProfileTest, ANameThatBreaksTheRuleIsAskedForAgain) {
+  Store("Ravi,K", "Ravi,K483920");
+  PlayerProfile::AddFriend("bob654321");
+  PressAlert("OK");
+  Start("MainMenu");
+  ASSERT_NE(OpenAlert(), nullptr);
+  EXPECT_EQ(OpenAlert()->message,
+            "Please choose a new name. Name can hold only letters, digits and spaces!");
+  PressAlert("OK");
+  auto* badge = Get<PlayerProfileiConScript>("playerProfileiConScript");
+  ASSERT_TRUE(badge->InputName->gameObject()->activeSelf());
+  badge->InputName->SetValue("Ravi K");
+  badge->InputName->Submit();
+  EXPECT_EQ(OpenAlert(), nullptr);
+  EXPECT_EQ(PlayerProfile::PlayerName(), "Ravi K");
+  EXPECT_EQ(PlayerProfile::PlayerUID(), "RaviK483920");
+  EXPECT_EQ(PlayerProfile::Coins(), 1234);
+  EXPECT_EQ(PlayerProfile::AvatarIndex(), 7);
+  EXPECT_EQ(PlayerProfile::FriendsList(), std::vector<std::string>{"bob654321"});
+  EXPECT_EQ(PlayerProfile::RenameRequest(), "");
+}
+
+TEST_F(StoredProfileTest, AGoodNameWithABadIdKeepsItsDigitsWithoutAWord) {
+  const struct {
+    const char* name;
+    const char* id;
+    const char* mended;
+  } cases[] = {
+      {"Ravi K", "Ravi K483920", "RaviK483920"},  // the first name without its blank
+      {"Ravi K", "R,K483920", "RaviK483920"},     // else the name as it is now
+      {"abc",
+       "abc\xE2\x80\x8B"
+       "483920",
+       "abc483920"},  // a zero-width space dropped
+  };
+  for (const auto& c : cases) {
+    Store(c.name, c.id);
+    Start("MainMenu");
+    EXPECT_EQ(OpenAlert(), nullptr) << c.id;
+    EXPECT_EQ(PlayerProfile::PlayerName(), c.name);
+    EXPECT_EQ(PlayerProfile::PlayerUID(), c.mended) << c.id;
+    EXPECT_EQ(PlayerProfile::Coins(), 1234);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

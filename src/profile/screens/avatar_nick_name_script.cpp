@@ -1,8 +1,8 @@
 #include "profile/screens/avatar_nick_name_script.h"
 
+#include "identity/identity.h"
 #include "platform/alerts.h"
 #include "profile/avatar_manager.h"
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/screens/avatar_item_script.h"
 #include "profile/screens/avatar_nick_name_item_script.h"
@@ -54,11 +54,9 @@ void AvatarNickNameScript::OnTapCallBack(GameObject* item) {
 void AvatarNickNameScript::CloseButtonOnTap(GameObject*) {
   if (soundManager) soundManager->PlayAudio(SoundManager::BOTTON_TAP_SOUND);
   const std::string name = m_PlayerInput ? m_PlayerInput->value : std::string();
-  if (name.empty()) return ShowAlert("Alert", "Please enter a name!", {"Ok"});
-  if (NameRules::Length(name) < NameRules::kMinLength)
-    return ShowAlert("Alert", "Name must be more than 3 characters!", {"Ok"});
-  if (NameRules::HoldsSeparator(name))
-    return ShowAlert("Alert", std::string(NameRules::kSeparatorMessage), {"Ok"});
+  if (const identity::NameFault fault = identity::CheckName(name);
+      fault != identity::NameFault::None)
+    return ShowAlert("Alert", std::string(identity::Message(fault)), {"Ok"});
   PlayerProfile::CreateProfile(name);
   _CallBAck(true);
   gameObject()->SetActive(false);

@@ -1,6 +1,7 @@
 #include "profile/screens/key_board_creen.h"
 
-#include "profile/name_rules.h"
+#include "identity/identity.h"
+#include "platform/alerts.h"
 
 namespace tarn {
 
@@ -43,15 +44,16 @@ void KeyBoardCreen::SetName(std::string name) {
 
 void KeyBoardCreen::ClickOnTextButtomTap(GameObject* go) {
   const std::string name = Name();
-  if (NameRules::Length(name) > kMaxLength - 1) return;
+  if (identity::Length(name) > kMaxLength - 1) return;
   const auto* letter = go->GetComponentInChildren<UILabel>(true);
   if (letter) SetName(name + letter->text);
 }
 
 void KeyBoardCreen::SpaceButtonTap(GameObject*) {
   const std::string name = Name();
-  const size_t length = NameRules::Length(name);
-  if (length >= 1 && length <= kMaxLength - 1) SetName(name + " ");
+  const size_t length = identity::Length(name);
+  // Names hold single blanks between words only.
+  if (length >= 1 && length <= kMaxLength - 1 && name.back() != ' ') SetName(name + " ");
 }
 
 void KeyBoardCreen::CLRButtomTap(GameObject*) {
@@ -65,8 +67,11 @@ void KeyBoardCreen::CLRButtomTap(GameObject*) {
 
 void KeyBoardCreen::DoneButtomTap(GameObject*) {
   const std::string name = Name();
-  const size_t length = NameRules::Length(name);
+  const size_t length = identity::Length(name);
   if (length < kMinLength || length > kMaxLength) return;
+  if (const identity::NameFault fault = identity::CheckName(name);
+      fault != identity::NameFault::None)
+    return ShowAlert("", std::string(identity::Message(fault)), {"OK"});
   _Callback(name);
   StartCoroutine(ClosingAnimation());
 }

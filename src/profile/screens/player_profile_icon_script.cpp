@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "identity/identity.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/screens/avatar_nick_name_script.h"
 #include "profile/screens/avatar_screen_script.h"
@@ -41,6 +41,11 @@ void PlayerProfileiConScript::Start() {
   if (avatarScreenScript)
     avatarScreenScript->_CallBAck = {this, &PlayerProfileiConScript::UpdateAvtar};
   if (InputName) InputName->onSubmit.emplace_back(this, &PlayerProfileiConScript::OnSubmit);
+  PlayerProfile::RepairId();
+  if (const std::string request = PlayerProfile::RenameRequest(); !request.empty()) {
+    BeginRename();
+    ShowAlert("", request, {"OK"});
+  }
 }
 
 void PlayerProfileiConScript::OnEnable() {
@@ -85,6 +90,10 @@ void PlayerProfileiConScript::PlayerIconButtonOnTap(GameObject*) {
 
 void PlayerProfileiConScript::EditNameButtonOnTap(GameObject*) {
   PlayTap();
+  BeginRename();
+}
+
+void PlayerProfileiConScript::BeginRename() {
   if (lbl_PlayerName) lbl_PlayerName->gameObject()->SetActive(false);
   if (!InputName) return;
   InputName->gameObject()->SetActive(true);
@@ -95,16 +104,16 @@ void PlayerProfileiConScript::EditNameButtonOnTap(GameObject*) {
 
 void PlayerProfileiConScript::OnSubmit() {
   const std::string name = InputName ? InputName->value : std::string();
-  if (name.empty())
-    ShowAlert("", "Please enter a name!", {"OK"});
-  else if (NameRules::Length(name) < NameRules::kMinLength)
-    ShowAlert("", "Name must be more than 3 characters!", {"OK"});
+  using identity::NameFault;
+  const NameFault fault = identity::CheckName(name);
+  if (fault == NameFault::Empty || fault == NameFault::TooShort)
+    ShowAlert("", std::string(identity::Message(fault)), {"OK"});
   else if (name == PlayerProfile::PlayerName())
     ShowAlert("", "Cannot use previously used name!", {"OK"});
-  else if (NameRules::HoldsSeparator(name))
-    ShowAlert("", std::string(NameRules::kSeparatorMessage), {"OK"});
+  else if (fault != NameFault::None)
+    ShowAlert("", std::string(identity::Message(fault)), {"OK"});
   else {
-    PlayerProfile::PlayerName(name);
+    PlayerProfile::Rename(name);
     if (lbl_PlayerName) lbl_PlayerName->text = name;
   }
   if (InputName) InputName->gameObject()->SetActive(false);

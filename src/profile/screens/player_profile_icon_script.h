@@ -50,6 +50,8 @@ class PlayerProfileiConScript : public Component {
   void PlayerIconOnTap(GameObject* go);
   void PlayerIconButtonOnTap(GameObject* go);
   void EditNameButtonOnTap(GameObject* go);
+  // Shows the name input in place of the label.
+  void BeginRename();
   void OnSubmit();
   void ShareButtonOnTap(GameObject* go);
   void FreeCoinButtonOnTap(GameObject* go);

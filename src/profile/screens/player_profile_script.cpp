@@ -1,7 +1,7 @@
 #include "profile/screens/player_profile_script.h"
 
+#include "identity/identity.h"
 #include "platform/alerts.h"
-#include "profile/name_rules.h"
 #include "profile/player_profile.h"
 #include "profile/screens/avatar_screen_script.h"
 #include "profile/screens/player_profile_icon_script.h"
@@ -65,12 +65,14 @@ void PlayerProfileScript::EditNameButtonOnTap(GameObject*) {
   PlayTap();
   if (lbl_EditName && lbl_EditName->text == "Edit") return ToggleChangeButton(false);
   const std::string name = InputName ? InputName->value : std::string();
-  if (NameRules::Length(name) < NameRules::kMinLength || name == PlayerProfile::PlayerName())
+  using identity::NameFault;
+  const NameFault fault = identity::CheckName(name);
+  if (fault == NameFault::Empty || fault == NameFault::TooShort ||
+      name == PlayerProfile::PlayerName())
     return;
-  if (NameRules::HoldsSeparator(name))
-    return ShowAlert("", std::string(NameRules::kSeparatorMessage), {"OK"});
+  if (fault != NameFault::None) return ShowAlert("", std::string(identity::Message(fault)), {"OK"});
   ToggleChangeButton(true);
-  PlayerProfile::PlayerName(name);
+  PlayerProfile::Rename(name);
   if (lbl_PlayerName) lbl_PlayerName->text = name;
   if (playerProfileiConScript && playerProfileiConScript->lbl_PlayerName)
     playerProfileiConScript->lbl_PlayerName->text = name;

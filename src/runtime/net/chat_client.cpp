@@ -2,7 +2,11 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
+
+#include "identity/identity.h"
 
 #include "runtime/net/log.h"
 #include "runtime/net/protocol/codec.h"
@@ -61,6 +65,7 @@ bool ChatClientImpl::Connect(std::string_view appId, std::string_view appVersion
   appVersion_ = std::string(appVersion);
   userId_ = std::string(userId);
   byeCode_.clear();
+  renumbered_ = 0;
   SetState(ChatState::Connecting);
   socket_.Connect(serverUrl_, "/chat");
   return true;
@@ -98,6 +103,11 @@ void ChatClientImpl::Service() {
         Handle(event.text);
         break;
       case WsEvent::Kind::Closed: {
+        if (byeCode_ == protocol::CodeName(protocol::ErrorCode::BadSecret) &&
+            renumbered_ < kMostRenumbers) {
+          Renumber();
+          break;
+        }
         const std::string reason = byeCode_.empty() ? event.text : byeCode_;
         listener_.OnDebugMessage(3, "chat: disconnected: " + reason);
         SetState(ChatState::Disconnected);
@@ -106,6 +116,18 @@ void ChatClientImpl::Service() {
       }
     }
   }
+}
+
+// Another device owns this id (or one that looks like it): the same name with other digits is
+// almost surely free, and the player keeps chatting without being asked.
+void ChatClientImpl::Renumber() {
+  ++renumbered_;
+  std::random_device source;
+  const std::string taken = userId_;
+  userId_ = identity::WithNumber(userId_, std::uniform_int_distribution(100000, 999998)(source));
+  byeCode_.clear();
+  listener_.OnDebugMessage(3, "chat: " + taken + " is taken, trying " + userId_);
+  socket_.Connect(serverUrl_, "/chat");
 }
 
 void ChatClientImpl::Handle(const std::string& frame) {
@@ -162,7 +184,14 @@ bool ChatClientImpl::Publish(std::string_view channel, const Json& message) {
 }
 
 bool ChatClientImpl::AddFriends(const std::vector<std::string>& users) {
-  return SendIfConnected(protocol::AddFriends{users});
+  // An id stored before the rule can never be online, and would make the server refuse the
+  // whole list.
+  std::vector<std::string> valid;
+  std::copy_if(users.begin(), users.end(), std::back_inserter(valid),
+               [](const std::string& user) { return protocol::IsValidUserId(user); });
+  if (valid.size() != users.size())
+    listener_.OnDebugMessage(3, "chat: friends with ids that break the rule are left out");
+  return SendIfConnected(protocol::AddFriends{std::move(valid)});
 }
 
 bool ChatClientImpl::SetOnlineStatus(int status) {
@@ -174,6 +203,7 @@ bool ChatClientImpl::SetOnlineStatus(int status, const Json& message) {
 }
 
 bool ChatClientImpl::SendPrivateMessage(std::string_view target, const Json& message) {
+  if (!protocol::IsValidUserId(target)) return false;
   return SendIfConnected(protocol::PrivateSend{std::string(target), message});
 }
 

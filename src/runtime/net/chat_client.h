@@ -29,6 +29,8 @@ class ChatClientImpl final : public ChatClient {
 
   ChatState State() const override { return state_; }
   bool CanChat() const override { return state_ == ChatState::ConnectedToFrontEnd; }
+  // The id connected with: the one given to Connect, or the same name with other digits when
+  // that one was taken.
   const std::string& UserId() const override { return userId_; }
 
   bool Subscribe(const std::vector<std::string>& channels) override;
@@ -45,6 +47,10 @@ class ChatClientImpl final : public ChatClient {
   void SetState(ChatState state);
   void Handle(const std::string& frame);
   std::string Secret();
+  void Renumber();
+
+  // Tries with other digits when the id is taken, before the connection counts as failed.
+  static constexpr int kMostRenumbers = 3;
 
   ChatListener& listener_;
   std::string serverUrl_;
@@ -57,6 +63,7 @@ class ChatClientImpl final : public ChatClient {
   std::string appVersion_;
   std::string userId_;
   std::string byeCode_;
+  int renumbered_ = 0;
 };
 
 // 32 bytes from the operating system's random source as 64 hex digits; empty on failure.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "identity/identity.h"
+
 namespace tarn::net::protocol {
 namespace {
 
@@ -32,11 +34,7 @@ bool ReadChannel(Reader& r, const char* key, std::string& out) {
 }  // namespace
 
 bool IsValidUserId(std::string_view id) {
-  if (id.empty() || id.size() > kMaxUserIdBytes) return false;
-  return std::none_of(id.begin(), id.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7f;
-  });
+  return identity::IsValidId(id);
 }
 
 bool IsValidChannel(std::string_view name) {

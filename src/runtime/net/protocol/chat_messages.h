@@ -120,7 +120,8 @@ TARN_CHAT_MESSAGE(StatusUpdate)
 TARN_CHAT_MESSAGE(PrivateMessage)
 #undef TARN_CHAT_MESSAGE
 
-// A user id: 1..kMaxUserIdBytes of UTF-8 with no control characters or blanks.
+// A user id is a player id (identity::IsValidId): a name of visible letters of one alphabet and
+// six digits.
 bool IsValidUserId(std::string_view id);
 // A channel name: 1..kMaxChannelBytes of letters, digits, '_' and '-'.
 bool IsValidChannel(std::string_view name);

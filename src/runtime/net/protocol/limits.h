@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "identity/identity.h"
+
 namespace tarn::net::protocol {
 
 // Bumped whenever a message changes shape; a peer speaking another revision is refused.
@@ -27,7 +29,7 @@ inline constexpr int kViewsPerActor = 1000;
 inline constexpr int kMinView = kViewsPerActor + 1;
 inline constexpr int kMaxView = (kMaxActor + 1) * kViewsPerActor - 1;
 
-inline constexpr std::size_t kMaxUserIdBytes = 64;
+inline constexpr std::size_t kMaxUserIdBytes = identity::kMaxIdBytes;
 inline constexpr std::size_t kMinSecretBytes = 32;
 inline constexpr std::size_t kMaxSecretBytes = 128;
 inline constexpr std::size_t kMaxAppIdBytes = 64;
