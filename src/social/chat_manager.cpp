@@ -4,6 +4,7 @@
 
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
+#include "profile/shown_text.h"
 #include "profile/util.h"
 #include "shell/bind_taps.h"
 #include "shell/constants.h"
@@ -135,8 +136,8 @@ void ChatManager::OnPrivateMessage(std::string_view sender, const Json& message,
 
 Routine ChatManager::ShowOnlinePlayer(std::string id) {
   co_await WaitForSeconds{fDelay};
-  if (lbl_Status_PlayerName) lbl_Status_PlayerName->text = Util::getPlayerName(id);
-  if (lbl_Status_PlayerId) lbl_Status_PlayerId->text = id;
+  if (lbl_Status_PlayerName) lbl_Status_PlayerName->text = ShownText(Util::getPlayerName(id));
+  if (lbl_Status_PlayerId) lbl_Status_PlayerId->text = ShownText(id);
   if (spr_Status_PlayerStatus) spr_Status_PlayerStatus->color = kOnlineGreen;
   if (GameObject* popup = m_PlayerOnlinePopup.get()) {
     popup->transform.localPosition = kOnlinePopupAway;
@@ -154,7 +155,8 @@ Routine ChatManager::ShowInvitePlayer(std::string sSendername, std::string sRoom
   SetActive(m_InvitePlayerPopup, true);
   SetActive(m_Conform, true);
   SetActive(m_Cancel, true);
-  if (lbl_Invite_PlayerName) lbl_Invite_PlayerName->text = "Invitees Name : " + sSendername;
+  if (lbl_Invite_PlayerName)
+    lbl_Invite_PlayerName->text = "Invitees Name : " + ShownText(sSendername);
   if (lbl_Invite_RoomId) lbl_Invite_RoomId->text = "Room ID : " + sRoomId;
   Settings::iRoomId = sRoomId;
   if (GameObject* popup = m_InvitePlayerPopup.get()) {

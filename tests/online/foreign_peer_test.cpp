@@ -200,6 +200,34 @@ TEST_F(ForeignPeer, OnlyOnePlayerObjectOfThePeerIsBuilt) {
   EXPECT_EQ(a->Text("Opp_Parent/OnLinePlayer/lbl_Name"), "mallory");
 }
 
+// Names reach the labels as text only: no control, format or direction characters, and no
+// longer than a name is shown.
+TEST_F(ForeignPeer, ThePeersNameIsShownWithoutControlOrDirectionCharacters) {
+  const std::string name = "mal\u202Elo\x07ry\n\u2066\u200B\uFEFF" + std::string(60, 'x');
+  peer.client.SetLocalPlayerProperties(
+      {{"name", name}, {"id", "mallory123456"}, {"avatarIndex", 3}});
+  ASSERT_TRUE(peer.ConnectToLobby());
+  peer.client.CreateRoom("54324", RoomOptions{false, true, 2});
+  ASSERT_TRUE(peer.WaitFor("joined"));
+  view = peer.client.Instantiate("OnLinePlayer");
+
+  a = std::make_unique<Player>("alice", Options(53));
+  ASSERT_TRUE(Run(*a, EnterName("Alice"))) << Logs();
+  const std::string aliceId = a->Text("lbl_PlayerID").substr(5);
+  ASSERT_TRUE(Run(*a,
+                  "tap m_JoinFriendGameButton\n"
+                  "type InputGameId \"54324\"\n"
+                  "tap m_JoinGameButton\n"
+                  "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+      << Logs();
+  const std::string shown = "mallory" + std::string(32 - 7, 'x');
+  EXPECT_EQ(a->Text("Opp_Parent/OnLinePlayer/lbl_Name"), shown);
+  ASSERT_TRUE(peer.Wait([&] { return GameView() != 0; })) << Logs();
+  Call("TimeOverAndStartGameRPC", {aliceId, 1});
+  ASSERT_TRUE(Run(*a, "until inactive onLineControllerScript within 5\n")) << Logs();
+  EXPECT_EQ(a->ChildText("oppPlayer", "lbl_Name"), shown);
+}
+
 // A call of the cheating peer, on its own player object or on the game's.
 struct Sent {
   bool onGamesObject;
