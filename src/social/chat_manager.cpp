@@ -1,5 +1,6 @@
 #include "social/chat_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/multiplayer.h"
@@ -18,6 +19,8 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr float kOnlinePopupHoldSeconds = 2;
 // Each online popup takes 2.5 s and the next waits 3 s more than it, so they never meet.
 constexpr float kOnlinePopupSeconds = 3;
+// Popups waiting their turn at most: a flood of updates is a few seconds of popups, not hours.
+constexpr size_t kMaxWaitingPopups = 4;
 constexpr float kInviteHoldSeconds = 4;
 constexpr float kInviteGoneSeconds = 0.25f;
 constexpr float kReadyAfterAcceptSeconds = 7;
@@ -109,9 +112,11 @@ void ChatManager::OnSubscribed(const std::vector<std::string>& channels) {
 void ChatManager::OnStatusUpdate(std::string_view user, int status, bool gotMessage,
                                  const Json& message) {
   const std::string id(user);
+  // The service goes on relaying whoever this connection once followed, a friend deleted since.
+  if (!PlayerProfile::IsFriend(id)) return Util::Log("status of " + ShownText(id) + " ignored");
   if (_CallBack) {
     _CallBack(id, status, gotMessage, message);
-  } else {
+  } else if (QueuePopup(id)) {
     // The routine has read fDelay before it grows: each popup waits for the ones before it.
     StartCoroutine(ShowOnlinePlayer(id));
     fDelay += kOnlinePopupSeconds;
@@ -134,8 +139,18 @@ void ChatManager::OnPrivateMessage(std::string_view sender, const Json& message,
 
 // --- Popups -----------------------------------------------------------------------------------
 
+// A friend already waiting keeps their place: the popup shows every status alike.
+bool ChatManager::QueuePopup(const std::string& id) {
+  if (popupsWaiting_.size() >= kMaxWaitingPopups) return false;
+  if (std::find(popupsWaiting_.begin(), popupsWaiting_.end(), id) != popupsWaiting_.end())
+    return false;
+  popupsWaiting_.push_back(id);
+  return true;
+}
+
 Routine ChatManager::ShowOnlinePlayer(std::string id) {
   co_await WaitForSeconds{fDelay};
+  std::erase(popupsWaiting_, id);
   if (lbl_Status_PlayerName) lbl_Status_PlayerName->text = ShownText(Util::getPlayerName(id));
   if (lbl_Status_PlayerId) lbl_Status_PlayerId->text = ShownText(id);
   if (spr_Status_PlayerStatus) spr_Status_PlayerStatus->color = kOnlineGreen;
