@@ -20,7 +20,9 @@ constexpr float kOnlinePopupHoldSeconds = 2;
 // Each online popup takes 2.5 s and the next waits 3 s more than it, so they never meet.
 constexpr float kOnlinePopupSeconds = 3;
 // Popups waiting their turn at most: a flood of updates is a few seconds of popups, not hours.
+// Once a few wait, a friend already among them is not queued again.
 constexpr size_t kMaxWaitingPopups = 4;
+constexpr size_t kCoalesceFrom = 3;
 constexpr float kInviteHoldSeconds = 4;
 constexpr float kInviteGoneSeconds = 0.25f;
 constexpr float kReadyAfterAcceptSeconds = 7;
@@ -142,7 +144,8 @@ void ChatManager::OnPrivateMessage(std::string_view sender, const Json& message,
 // A friend already waiting keeps their place: the popup shows every status alike.
 bool ChatManager::QueuePopup(const std::string& id) {
   if (popupsWaiting_.size() >= kMaxWaitingPopups) return false;
-  if (std::find(popupsWaiting_.begin(), popupsWaiting_.end(), id) != popupsWaiting_.end())
+  if (popupsWaiting_.size() >= kCoalesceFrom &&
+      std::find(popupsWaiting_.begin(), popupsWaiting_.end(), id) != popupsWaiting_.end())
     return false;
   popupsWaiting_.push_back(id);
   return true;

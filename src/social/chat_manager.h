@@ -1,7 +1,7 @@
 // The long-lived chat and presence component on "ChatManager_p10": the connection under the
-// player id, the friends' statuses (to a listener, or else as short popups, a few at a time and
-// one waiting per friend), and invites by private message (an invite popup whose acceptance
-// starts a friend match in that room).
+// player id, the friends' statuses (to a listener, or else as short popups, a few waiting at
+// most), and invites by private message (an invite popup whose acceptance starts a friend match
+// in that room).
 #pragma once
 
 #include <memory>
@@ -88,7 +88,7 @@ class ChatManager : public ChatConnection, public ChatListener {
                       const Json& message) override;
 
  private:
-  // False when the friend's popup is waiting already or the queue is full.
+  // False when the queue is full, or holds a few and the friend among them.
   bool QueuePopup(const std::string& id);
   Routine ShowOnlinePlayer(std::string id);
   Routine ShowInvitePlayer(std::string sSendername, std::string sRoomId);

@@ -83,9 +83,9 @@ TEST_F(ChatManagerTest, QuickUpdatesWithoutAListenerShowOnePopupEveryThreeSecond
 }
 
 // Updates that come together (in one frame, as a flood from the service does): the friends'
-// popups 3 s apart, each friend once however often they came, a few at most, and none for
-// anybody who is no friend.
-TEST_F(ChatManagerTest, UpdatesThatComeTogetherShowEachFriendOnceAndAFewAtMost) {
+// popups 3 s apart, as many as came while a few wait, then each friend once, four waiting at most,
+// and none for anybody who is no friend.
+TEST_F(ChatManagerTest, UpdatesThatComeTogetherShowAFewPopupsAndNoneForWhoIsNoFriend) {
   const std::string bob = "bob123456", carol = "carol654321", dan = "dan111111";
   const std::string erin = "erin222222", fred = "fred333333";
   AddFriends({erin, fred});
@@ -98,23 +98,28 @@ TEST_F(ChatManagerTest, UpdatesThatComeTogetherShowEachFriendOnceAndAFewAtMost) 
     flood.push_back(std::vector<std::string>{bob, "mallory123456", carol}[i % 3]);
   const std::vector<Row> rows = {
       {"from no friend", {"mallory123456", "eve999999"}, {}},
-      {"a friend again and again", {bob, bob, carol, bob, carol, bob}, {bob, carol}},
+      {"a friend again while a few wait", {bob, bob, carol}, {bob, bob, carol}},
+      {"a friend again once a few wait",
+       {bob, carol, dan, bob, carol, erin},
+       {bob, carol, dan, erin}},
       {"more friends than wait", {bob, carol, dan, erin, fred}, {bob, carol, dan, erin}},
-      {"a flood", flood, {bob, carol}},
+      {"a flood", flood, {bob, carol, bob}},
   };
   for (const Row& row : rows) {
     PlayerProfile::dicLastFriendsStatus.clear();
-    Chat().lbl_Status_PlayerId->text.clear();
     for (const std::string& id : row.updates) Chat().OnStatusUpdate(id, 2, false, nullptr);
     EXPECT_FLOAT_EQ(Chat().fDelay, 3.0f * row.shown.size()) << row.what;
     EXPECT_EQ(PlayerProfile::dicLastFriendsStatus.count("mallory123456"), 0u) << row.what;
+    // Each popup as it begins to come down: when, and whose.
     std::vector<std::pair<double, std::string>> shown;
+    bool down = false;
     const double t0 = engine.unscaledTime();
     while (engine.unscaledTime() - t0 < 3.0 * row.shown.size() + 3) {
-      const std::string& id = Chat().lbl_Status_PlayerId->text;
-      if (!id.empty() && (shown.empty() || id != shown.back().second))
-        shown.emplace_back(engine.unscaledTime() - t0, id);
       Frames(1);
+      const bool moving = OnlinePopup()->transform.localPosition.y < 139.5f;
+      if (moving && !down)
+        shown.emplace_back(engine.unscaledTime() - t0, Chat().lbl_Status_PlayerId->text);
+      down = moving;
     }
     ASSERT_EQ(shown.size(), row.shown.size()) << row.what;
     for (size_t i = 0; i < shown.size(); ++i) {
