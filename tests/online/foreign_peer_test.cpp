@@ -172,8 +172,9 @@ TEST_F(ForeignPeer, OnlyOnePlayerObjectOfThePeerIsBuilt) {
   ASSERT_TRUE(peer.ConnectToLobby());
   peer.client.CreateRoom("54323", RoomOptions{false, true, 2});
   ASSERT_TRUE(peer.WaitFor("joined"));
-  const std::vector<std::string> foreign = {"Coin", "Goti", "MultipleKill", "FriendPrefab",
-                                            "GameManager", "ChatManager_p10", "OnLinePlayer"};
+  const std::vector<std::string> foreign = {"Coin",         "Goti",        "MultipleKill",
+                                            "FriendPrefab", "GameManager", "ChatManager_p10",
+                                            "OnLinePlayer"};
   view = peer.client.Instantiate("OnLinePlayer");
   for (const std::string& name : foreign) peer.client.Instantiate(name);
 
