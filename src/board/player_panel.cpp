@@ -70,9 +70,7 @@ Routine Kelv_PlayerScript::UpdateCount(float delay, float duration) {
 void Kelv_PlayerScript::CheckAndShowAddFriendButton(const std::string& strID) {
   playerId = strID;
   if (!m_AddFriendButton) return;
-  const auto& friends = PlayerProfile::FriendsList();
-  const bool known = std::find(friends.begin(), friends.end(), strID) != friends.end();
-  m_AddFriendButton->gameObject()->SetActive(!known);
+  m_AddFriendButton->gameObject()->SetActive(!PlayerProfile::IsFriend(strID));
 }
 
 void Kelv_PlayerScript::AddFriendButtonOnTap(GameObject*) {

@@ -2,6 +2,7 @@
 
 #include "online/on_line_controller_script.h"
 #include "platform/alerts.h"
+#include "profile/shown_text.h"
 #include "profile/util.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
@@ -31,7 +32,7 @@ void HeroScript::Register(int playerNumber, const char* objectName) {
 
 void HeroScript::OnNetInstantiate(NetView& view) {
   photonView = &view;
-  Util::Log("OnPhotonInstantiate : " + PropertyText(view.OwnerProperties(), "name"));
+  Util::Log("OnPhotonInstantiate : " + ShownText(PropertyText(view.OwnerProperties(), "name")));
   if (Settings::isSetBotAI) {
     strPlayerName = "AI";
     strPlayerId = "AI12345678";
@@ -42,7 +43,8 @@ void HeroScript::OnNetInstantiate(NetView& view) {
     return;
   }
   const Json properties = view.OwnerProperties();
-  strPlayerName = PropertyText(properties, "name");
+  // The name is only shown; the id names the first mover and a friend, so it stays as sent.
+  strPlayerName = ShownText(PropertyText(properties, "name"));
   strPlayerId = PropertyText(properties, "id");
   iAvatarIndex = PropertyText(properties, "avatarIndex");
   if (lbl_Name) lbl_Name->text = strPlayerName;

@@ -216,4 +216,8 @@ class NetInstantiateReceiver {
 // or the template is unknown.
 GameObject* NetInstantiate(std::string_view templateName, GameObject* parent = nullptr);
 
+// Another device's networked object is built here only from a template allowed by this, and
+// only the first one of that template from that player; anything else it names is ignored.
+void AllowRemoteTemplate(std::string_view templateName);
+
 }  // namespace tarn

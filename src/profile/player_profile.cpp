@@ -120,6 +120,11 @@ const std::vector<std::string>& PlayerProfile::FriendsList() {
   return _FriendsList;
 }
 
+bool PlayerProfile::IsFriend(std::string_view id) {
+  const std::vector<std::string>& friends = FriendsList();
+  return std::find(friends.begin(), friends.end(), id) != friends.end();
+}
+
 void PlayerProfile::AddFriend(const std::string& fName) {
   ReloadIfEmpty();
   if (fName.find(Store().SEPARATOR()) != std::string::npos) {

@@ -52,6 +52,7 @@ class PlayerProfile {
 
   // The friends' player ids in the order they were added; reloaded from the store while empty.
   static const std::vector<std::string>& FriendsList();
+  static bool IsFriend(std::string_view id);
   // Each answers the player with an alert. An id holding the list's separator is refused: it
   // would come back from the store as two friends.
   static void AddFriend(const std::string& fName);

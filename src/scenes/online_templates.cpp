@@ -1,5 +1,6 @@
 #include "online/hero_script.h"
 #include "online/online_settings.h"
+#include "platform/multiplayer.h"
 #include "scenes/online_scenes.h"
 #include "scenes/screen_parts.h"
 #include "scenes/widgets.h"
@@ -25,6 +26,8 @@ GameObject* MakePlayerBadge(GameObject* parent) {
 
 void RegisterOnlineTemplates() {
   RegisterTemplate(std::string(OnlineSettings::PlayerTemplate), MakePlayerBadge);
+  // The other device makes nothing here but its player.
+  AllowRemoteTemplate(OnlineSettings::PlayerTemplate);
 }
 
 }  // namespace tarn::scenes

@@ -1,9 +1,11 @@
 #include "social/chat_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/multiplayer.h"
 #include "profile/player_profile.h"
+#include "profile/shown_text.h"
 #include "profile/util.h"
 #include "shell/bind_taps.h"
 #include "shell/constants.h"
@@ -17,6 +19,10 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr float kOnlinePopupHoldSeconds = 2;
 // Each online popup takes 2.5 s and the next waits 3 s more than it, so they never meet.
 constexpr float kOnlinePopupSeconds = 3;
+// Popups waiting their turn at most: a flood of updates is a few seconds of popups, not hours.
+// Once a few wait, a friend already among them is not queued again.
+constexpr size_t kMaxWaitingPopups = 4;
+constexpr size_t kCoalesceFrom = 3;
 constexpr float kInviteHoldSeconds = 4;
 constexpr float kInviteGoneSeconds = 0.25f;
 constexpr float kReadyAfterAcceptSeconds = 7;
@@ -114,9 +120,11 @@ void ChatManager::OnSubscribed(const std::vector<std::string>& channels) {
 void ChatManager::OnStatusUpdate(std::string_view user, int status, bool gotMessage,
                                  const Json& message) {
   const std::string id(user);
+  // The service goes on relaying whoever this connection once followed, a friend deleted since.
+  if (!PlayerProfile::IsFriend(id)) return Util::Log("status of " + ShownText(id) + " ignored");
   if (_CallBack) {
     _CallBack(id, status, gotMessage, message);
-  } else {
+  } else if (QueuePopup(id)) {
     // The routine has read fDelay before it grows: each popup waits for the ones before it.
     StartCoroutine(ShowOnlinePlayer(id));
     fDelay += kOnlinePopupSeconds;
@@ -139,10 +147,21 @@ void ChatManager::OnPrivateMessage(std::string_view sender, const Json& message,
 
 // --- Popups -----------------------------------------------------------------------------------
 
+// A friend already waiting keeps their place: the popup shows every status alike.
+bool ChatManager::QueuePopup(const std::string& id) {
+  if (popupsWaiting_.size() >= kMaxWaitingPopups) return false;
+  if (popupsWaiting_.size() >= kCoalesceFrom &&
+      std::find(popupsWaiting_.begin(), popupsWaiting_.end(), id) != popupsWaiting_.end())
+    return false;
+  popupsWaiting_.push_back(id);
+  return true;
+}
+
 Routine ChatManager::ShowOnlinePlayer(std::string id) {
   co_await WaitForSeconds{fDelay};
-  if (lbl_Status_PlayerName) lbl_Status_PlayerName->text = Util::getPlayerName(id);
-  if (lbl_Status_PlayerId) lbl_Status_PlayerId->text = id;
+  std::erase(popupsWaiting_, id);
+  if (lbl_Status_PlayerName) lbl_Status_PlayerName->text = ShownText(Util::getPlayerName(id));
+  if (lbl_Status_PlayerId) lbl_Status_PlayerId->text = ShownText(id);
   if (spr_Status_PlayerStatus) spr_Status_PlayerStatus->color = kOnlineGreen;
   if (GameObject* popup = m_PlayerOnlinePopup.get()) {
     popup->transform.localPosition = kOnlinePopupAway;
@@ -160,7 +179,8 @@ Routine ChatManager::ShowInvitePlayer(std::string sSendername, std::string sRoom
   SetActive(m_InvitePlayerPopup, true);
   SetActive(m_Conform, true);
   SetActive(m_Cancel, true);
-  if (lbl_Invite_PlayerName) lbl_Invite_PlayerName->text = "Invitees Name : " + sSendername;
+  if (lbl_Invite_PlayerName)
+    lbl_Invite_PlayerName->text = "Invitees Name : " + ShownText(sSendername);
   if (lbl_Invite_RoomId) lbl_Invite_RoomId->text = "Room ID : " + sRoomId;
   Settings::iRoomId = sRoomId;
   if (GameObject* popup = m_InvitePlayerPopup.get()) {

@@ -1,6 +1,7 @@
 // The long-lived chat and presence component on "ChatManager_p10": the connection under the
-// player id, the friends' statuses (to a listener, or else as short popups), and invites by
-// private message (an invite popup whose acceptance starts a friend match in that room).
+// player id, the friends' statuses (to a listener, or else as short popups, a few waiting at
+// most), and invites by private message (an invite popup whose acceptance starts a friend match
+// in that room).
 #pragma once
 
 #include <memory>
@@ -87,11 +88,14 @@ class ChatManager : public ChatConnection, public ChatListener {
                       const Json& message) override;
 
  private:
+  // False when the queue is full, or holds a few and the friend among them.
+  bool QueuePopup(const std::string& id);
   Routine ShowOnlinePlayer(std::string id);
   Routine ShowInvitePlayer(std::string sSendername, std::string sRoomId);
   void HideInvitePopup();
 
   RoutineId invitePopup_;
+  std::vector<std::string> popupsWaiting_;  // started and not yet shown, in order
 };
 
 }  // namespace tarn

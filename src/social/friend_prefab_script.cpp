@@ -2,6 +2,7 @@
 
 #include "platform/chat.h"
 #include "profile/player_profile.h"
+#include "profile/shown_text.h"
 
 namespace tarn {
 namespace {
@@ -18,8 +19,9 @@ void FadeAfter(UIWidget* widget, float delay, float alpha) {
 }  // namespace
 
 void FriendPrefabScript::InitRow(const std::string& name, const std::string& id, int lastStatus) {
-  if (lbl_Name) lbl_Name->text = name;
-  if (lbl_Id) lbl_Id->text = "ID : " + id;
+  // A friend's id may have come from an opponent's device.
+  if (lbl_Name) lbl_Name->text = ShownText(name);
+  if (lbl_Id) lbl_Id->text = "ID : " + ShownText(id);
   sId = id;
   const auto& last = PlayerProfile::dicLastFriendsStatus;
   if (auto found = last.find(id); found != last.end()) lastStatus = found->second;

@@ -44,6 +44,8 @@ class NetViews : public ::testing::Test {
       object->AddComponent<PlayerBadge>();
       return object;
     });
+    AllowRemoteTemplate("OnLinePlayer");
+    RegisterTemplate("Coin", [](GameObject* parent) { return CreateObject("Coin", parent); });
   }
   ~NetViews() override { InstallMultiplayer(nullptr); }
 
@@ -119,6 +121,32 @@ TEST_F(NetViews, ObjectsAndCallsFollowTheRoom) {
   // Leaving removes this device's own objects too.
   local.LeaveRoom();
   ASSERT_TRUE(Frames([&] { return Badges().empty(); }));
+}
+
+// Templates the game has but does not allow from a peer, and a second player object of one
+// player, are not built: before joining (the room's objects) or after.
+TEST_F(NetViews, ARemoteObjectIsBuiltOnlyFromAnAllowedTemplateAndOncePerPlayer) {
+  ASSERT_TRUE(remote.ConnectToLobby());
+  remote.client.CreateRoom("12346", RoomOptions{false, true, 2});
+  ASSERT_TRUE(remote.WaitFor("joined"));
+  const int remoteView = remote.client.Instantiate("OnLinePlayer");
+  const auto extras = [&] {
+    for (const char* name : {"Coin", "OnLinePlayer", "NoSuchTemplate"})
+      remote.client.Instantiate(name);
+  };
+  extras();
+  local.Connect("1.4");
+  ASSERT_TRUE(Frames([&] { return local.InLobby(); }));
+  local.JoinRoom("12346");
+  ASSERT_TRUE(Frames([&] { return Badges().size() == 1; }));
+  extras();
+  // The call comes after the objects sent before it.
+  remote.client.Call(remoteView, "PlayerChaalEnd", NetTarget::Others,
+                     Json::array({0, "Vertex_12-26"}));
+  ASSERT_TRUE(Frames([&] { return !Badges()[0]->moves.empty(); }));
+  EXPECT_EQ(Badges().size(), 1u);
+  EXPECT_EQ(Badges()[0]->owner, 1);
+  for (GameObject* root : engine.Roots()) EXPECT_NE(root->name(), "Coin");
 }
 
 }  // namespace

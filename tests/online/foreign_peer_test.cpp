@@ -2,6 +2,7 @@
 // speaks the match's remote calls by their names and arguments. What the game sends arrives in
 // that shape, what it is sent in that shape is played, and what is malformed, out of range or
 // not the host's to say is ignored.
+#include <map>
 #include <thread>
 
 #include "game_client.h"
@@ -150,6 +151,82 @@ TEST_F(ForeignPeer, WhenBothPlayersShareAnIdTheHostMovesFirst) {
                   "until active oppPlayer/m_Arrow within 5\n"
                   "expect inactive youPlayer/m_Arrow\n"))
       << Logs();
+}
+
+// How many objects of each name the tree holds, at any depth.
+void CountNames(const Json& node, std::map<std::string, int>& counts) {
+  if (node.is_array()) {
+    for (const Json& root : node) CountNames(root, counts);
+    return;
+  }
+  if (!node.is_object()) return;
+  ++counts[node.value("name", "")];
+  for (const Json& child : node.value("children", Json::array())) CountNames(child, counts);
+}
+
+// Every template the game registers is a name a peer can send; only its one player object is
+// built, before the game joins or after.
+TEST_F(ForeignPeer, OnlyOnePlayerObjectOfThePeerIsBuilt) {
+  peer.client.SetLocalPlayerProperties(
+      {{"name", "mallory"}, {"id", "mallory123456"}, {"avatarIndex", 3}});
+  ASSERT_TRUE(peer.ConnectToLobby());
+  peer.client.CreateRoom("54323", RoomOptions{false, true, 2});
+  ASSERT_TRUE(peer.WaitFor("joined"));
+  const std::vector<std::string> foreign = {"Coin",         "Goti",        "MultipleKill",
+                                            "FriendPrefab", "GameManager", "ChatManager_p10",
+                                            "OnLinePlayer"};
+  view = peer.client.Instantiate("OnLinePlayer");
+  for (const std::string& name : foreign) peer.client.Instantiate(name);
+
+  a = std::make_unique<Player>("alice", Options(52));
+  ASSERT_TRUE(Run(*a, EnterName("Alice"))) << Logs();
+  std::map<std::string, int> before;
+  CountNames(a->Dump(""), before);
+  ASSERT_TRUE(Run(*a,
+                  "tap m_JoinFriendGameButton\n"
+                  "type InputGameId \"54323\"\n"
+                  "tap m_JoinGameButton\n"
+                  "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+      << Logs();
+  for (const std::string& name : foreign) peer.client.Instantiate(name);
+  // Calls follow the objects in the peer's order: once the layout shows, all have arrived.
+  Call("RPC_GameModeUpdate", {1});
+  ASSERT_TRUE(Run(*a, "until active onLineControllerScript/m_SelectedImage_Mode1 within 5\n"))
+      << Logs();
+  std::map<std::string, int> after;
+  CountNames(a->Dump(""), after);
+  // The player objects are the game's own and the peer's first.
+  for (const std::string& name : foreign)
+    EXPECT_EQ(after[name], before[name] + (name == "OnLinePlayer" ? 2 : 0)) << name;
+  EXPECT_EQ(a->Text("Opp_Parent/OnLinePlayer/lbl_Name"), "mallory");
+}
+
+// Names reach the labels as text only: no control, format or direction characters, and no
+// longer than a name is shown.
+TEST_F(ForeignPeer, ThePeersNameIsShownWithoutControlOrDirectionCharacters) {
+  const std::string name = "mal\u202Elo\x07ry\n\u2066\u200B\uFEFF" + std::string(60, 'x');
+  peer.client.SetLocalPlayerProperties(
+      {{"name", name}, {"id", "mallory123456"}, {"avatarIndex", 3}});
+  ASSERT_TRUE(peer.ConnectToLobby());
+  peer.client.CreateRoom("54324", RoomOptions{false, true, 2});
+  ASSERT_TRUE(peer.WaitFor("joined"));
+  view = peer.client.Instantiate("OnLinePlayer");
+
+  a = std::make_unique<Player>("alice", Options(53));
+  ASSERT_TRUE(Run(*a, EnterName("Alice"))) << Logs();
+  const std::string aliceId = a->Text("lbl_PlayerID").substr(5);
+  ASSERT_TRUE(Run(*a,
+                  "tap m_JoinFriendGameButton\n"
+                  "type InputGameId \"54324\"\n"
+                  "tap m_JoinGameButton\n"
+                  "until exists onLineControllerScript/Opp_Parent/OnLinePlayer within 10\n"))
+      << Logs();
+  const std::string shown = "mallory" + std::string(32 - 7, 'x');
+  EXPECT_EQ(a->Text("Opp_Parent/OnLinePlayer/lbl_Name"), shown);
+  ASSERT_TRUE(peer.Wait([&] { return GameView() != 0; })) << Logs();
+  Call("TimeOverAndStartGameRPC", {aliceId, 1});
+  ASSERT_TRUE(Run(*a, "until inactive onLineControllerScript within 5\n")) << Logs();
+  EXPECT_EQ(a->ChildText("oppPlayer", "lbl_Name"), shown);
 }
 
 // A call of the cheating peer, on its own player object or on the game's.

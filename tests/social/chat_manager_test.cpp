@@ -19,6 +19,8 @@ class ChatManagerTest : public SocialTest {
     Settings::isDisconnet = false;
     Settings::iRoomId.clear();
     Settings::get().SetGameSoundFX(true);
+    // Popups are for friends only.
+    AddFriends({"bob123456", "carol654321", "dan111111"});
     StartAs(kMe);
     ASSERT_TRUE(ChatManager::Instance);
   }
@@ -78,6 +80,66 @@ TEST_F(ChatManagerTest, QuickUpdatesWithoutAListenerShowOnePopupEveryThreeSecond
   }
   EXPECT_EQ(Chat().spr_Status_PlayerStatus->color, (Color{0, 1, 0, 1})) << "green for any status";
   EXPECT_NEAR(Chat().fDelay, 0, 1e-4) << "every popup gave its time back";
+}
+
+// Updates that come together (in one frame, as a flood from the service does): the friends'
+// popups 3 s apart, as many as came while a few wait, then each friend once, four waiting at most,
+// and none for anybody who is no friend.
+TEST_F(ChatManagerTest, UpdatesThatComeTogetherShowAFewPopupsAndNoneForWhoIsNoFriend) {
+  const std::string bob = "bob123456", carol = "carol654321", dan = "dan111111";
+  const std::string erin = "erin222222", fred = "fred333333";
+  AddFriends({erin, fred});
+  struct Row {
+    const char* what;
+    std::vector<std::string> updates, shown;
+  };
+  std::vector<std::string> flood;
+  for (int i = 0; i < 3000; ++i)
+    flood.push_back(std::vector<std::string>{bob, "mallory123456", carol}[i % 3]);
+  const std::vector<Row> rows = {
+      {"from no friend", {"mallory123456", "eve999999"}, {}},
+      {"a friend again while a few wait", {bob, bob, carol}, {bob, bob, carol}},
+      {"a friend again once a few wait",
+       {bob, carol, dan, bob, carol, erin},
+       {bob, carol, dan, erin}},
+      {"more friends than wait", {bob, carol, dan, erin, fred}, {bob, carol, dan, erin}},
+      {"a flood", flood, {bob, carol, bob}},
+  };
+  for (const Row& row : rows) {
+    PlayerProfile::dicLastFriendsStatus.clear();
+    for (const std::string& id : row.updates) Chat().OnStatusUpdate(id, 2, false, nullptr);
+    EXPECT_FLOAT_EQ(Chat().fDelay, 3.0f * row.shown.size()) << row.what;
+    EXPECT_EQ(PlayerProfile::dicLastFriendsStatus.count("mallory123456"), 0u) << row.what;
+    // Each popup as it begins to come down: when, and whose.
+    std::vector<std::pair<double, std::string>> shown;
+    bool down = false;
+    const double t0 = engine.unscaledTime();
+    while (engine.unscaledTime() - t0 < 3.0 * row.shown.size() + 3) {
+      Frames(1);
+      const bool moving = OnlinePopup()->transform.localPosition.y < 139.5f;
+      if (moving && !down)
+        shown.emplace_back(engine.unscaledTime() - t0, Chat().lbl_Status_PlayerId->text);
+      down = moving;
+    }
+    ASSERT_EQ(shown.size(), row.shown.size()) << row.what;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].second, row.shown[i]) << row.what << " " << i;
+      EXPECT_NEAR(shown[i].first, 3.0 * i, 0.05) << row.what << " " << i;
+    }
+    EXPECT_NEAR(Chat().fDelay, 0, 1e-4) << row.what;
+  }
+}
+
+// Ids come from the service: what is shown of them is only what a label can show.
+TEST_F(ChatManagerTest, TheSendersIdIsShownWithoutControlOrDirectionCharacters) {
+  const std::string id = "mal\u202Eo\nry\u2066123456";
+  AddFriends({id});
+  Chat().OnStatusUpdate(id, 2, false, nullptr);
+  Frames(2);
+  EXPECT_EQ(Chat().lbl_Status_PlayerName->text, "malory");
+  EXPECT_EQ(Chat().lbl_Status_PlayerId->text, "malory123456");
+  Invite(id, "48213");
+  EXPECT_EQ(Chat().lbl_Invite_PlayerName->text, "Invitees Name : malory123456");
 }
 
 TEST_F(ChatManagerTest, TheOnlinePopupWaitsWhollyOffTheCanvasAndComesWhollyOntoIt) {

@@ -138,6 +138,18 @@ TEST_F(FriendsScreensTest, RowsTakeTheColoursOfOfflineOnlineAndPlayingAndKeepThe
   ExpectColor(Dot("bob123456"), kGreen, "an update for an id without a row");
 }
 
+// A friend's id may have come from an opponent's device.
+TEST_F(FriendsScreensTest, ARowShowsTheIdWithoutControlOrDirectionCharacters) {
+  const std::string id = "mal\u202Eo\x1Bry\u200F123456";
+  AddFriends({id});
+  StartAs(kMe);
+  ShowList();
+  FriendPrefabScript* row = Row(id);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->lbl_Name->text, "malory");
+  EXPECT_EQ(row->lbl_Id->text, "ID : malory123456");
+}
+
 TEST_F(FriendsScreensTest, ARowMadeAfterAnUpdateStartsInTheColourOfTheLatestUpdateOnly) {
   AddFriends({"bob123456", "carol654321", "dan111111"});
   StartAs(kMe);

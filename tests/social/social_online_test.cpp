@@ -172,6 +172,70 @@ TEST_F(SocialOnlineTest, UpdatesWithNoListenerShowPopupsThreeSecondsApartAndKeep
   EXPECT_EQ(PlayerProfile::dicLastFriendsStatus, (std::map<std::string, int>{{kDan, 2}}));
 }
 
+// Friends who change their status as fast as the server lets them, and one deleted from the list
+// after the connection began to follow her (the server goes on relaying her): popups for a few
+// seconds, none of her, and the next update after them shows at once.
+TEST_F(SocialOnlineTest, AStatusFloodShowsAFewPopupsAndNoneOfWhoIsNoFriend) {
+  static constexpr const char* kEve = "eve555666";
+  AddFriends({kEve, kBob, kCarol, kDan});
+  StartAs(kMe);
+  ConnectGame();
+  PlayerProfile::DeleteFriend(kEve);
+  ui::UiSystem::Shared().CloseAllAlerts();
+  Chat().GetFriendsStatus();
+  std::vector<Peer*> flooders;
+  for (const char* user : {kEve, kBob, kCarol, kDan}) flooders.push_back(&AddPeer(user));
+  std::vector<std::string> shown;
+  float mostDelay = 0;
+  const auto sample = [&] {
+    const std::string& id = Chat().lbl_Status_PlayerId->text;
+    if (!id.empty() && (shown.empty() || shown.back() != id)) shown.push_back(id);
+    mostDelay = std::max(mostDelay, Chat().fDelay);
+  };
+  const auto pump = [&](std::chrono::milliseconds time) {
+    Until(
+        [&] {
+          sample();
+          return false;
+        },
+        time);
+  };
+  // Within each peer's burst, and in rounds that the server can write to the game without
+  // taking it for a slow reader; then a private message whose copy says the server has passed
+  // the peer's updates on.
+  for (int round = 0; round < 25; ++round) {
+    for (Peer* peer : flooders) {
+      peer->client.SetOnlineStatus(ChatUserStatus::Online);
+      peer->client.SetOnlineStatus(ChatUserStatus::Away);
+    }
+    pump(std::chrono::milliseconds(20));
+  }
+  for (Peer* peer : flooders) peer->client.SendPrivateMessage(kMe, "done");
+  ASSERT_TRUE(Until([&] {
+    sample();
+    return std::all_of(flooders.begin(), flooders.end(), [](Peer* peer) {
+      return peer->Heard("private " + peer->user_ + " \"done\"");
+    });
+  }));
+  pump(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Chat().IsConnected());
+  // Four waiting, and those still showing (updates that came apart can overlap a little).
+  EXPECT_LE(mostDelay, 24) << "seconds of popups ahead, not hours";
+  const double arrived = engine.unscaledTime();
+  while (Chat().fDelay > 0 && engine.unscaledTime() - arrived < 30) {
+    sample();
+    Frames(1);
+  }
+  EXPECT_LE(engine.unscaledTime() - arrived, 15) << "the popups are over within seconds";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kEve), 0);
+  for (const char* user : {kBob, kCarol, kDan})
+    EXPECT_GE(std::count(shown.begin(), shown.end(), user), 1) << user;
+
+  Chat().lbl_Status_PlayerId->text.clear();
+  flooders[1]->client.SetOnlineStatus(ChatUserStatus::Online);
+  EXPECT_TRUE(Until([&] { return Chat().lbl_Status_PlayerId->text == kBob; }));
+}
+
 TEST_F(SocialOnlineTest, InvitesGoToOneOrAllFriendsWithTheRoomAndTheSenderNeverSeesItsOwn) {
   AddFriends({kBob, kCarol});
   StartAs(kMe);

@@ -72,6 +72,10 @@ GameObject* NetInstantiate(std::string_view templateName, GameObject* parent) {
   return object;
 }
 
+void AllowRemoteTemplate(std::string_view templateName) {
+  net::NetObjects::Instance().Allow(templateName);
+}
+
 namespace net {
 
 NetObjects& NetObjects::Instance() {
@@ -93,7 +97,22 @@ NetView* NetObjects::Attach(GameObject* object, const NetObjectInfo& info) {
   return ref.get();
 }
 
+bool NetObjects::Accepts(const NetObjectInfo& info) const {
+  if (!allowed_.contains(info.templateName)) return false;
+  for (const auto& [id, ref] : views_) {
+    const NetView* view = ref.get();
+    if (view && view->ownerActor() == info.ownerActor && view->templateName() == info.templateName)
+      return false;
+  }
+  return true;
+}
+
 void NetObjects::OnObjectCreated(const NetObjectInfo& info) {
+  if (!Accepts(info)) {
+    Log("ignored networked object " + std::to_string(info.viewId) + " of template " +
+        info.templateName + " from actor " + std::to_string(info.ownerActor));
+    return;
+  }
   GameObject* object = Instantiate(info.templateName, nullptr);
   if (!object) {
     Log("no template " + info.templateName + " for networked object " +

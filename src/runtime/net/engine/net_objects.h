@@ -1,9 +1,12 @@
 // The scene objects of the room's networked objects: made from their template name when another
-// player's object appears (late joiners get the existing ones), removed when their owner leaves
-// and when this device leaves the room or is disconnected.
+// player's object appears (late joiners get the existing ones) and the template is one a peer may
+// create, removed when their owner leaves and when this device leaves the room or is
+// disconnected.
 #pragma once
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
@@ -24,10 +27,14 @@ class NetObjects final : public MultiplayerListener {
   void OnDisconnected(std::string_view) override { DestroyAll(); }
 
   void Forget(int viewId) { views_.erase(viewId); }
+  void Allow(std::string_view templateName) { allowed_.emplace(templateName); }
 
  private:
+  // Whether a remote object of that template and owner may be built now.
+  bool Accepts(const NetObjectInfo& info) const;
   void DestroyAll();
   std::map<int, Ref<NetView>> views_;
+  std::set<std::string, std::less<>> allowed_;
 };
 
 }  // namespace tarn::net
