@@ -16,6 +16,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"perft", "count the move tree from a start position", tarn::engine_tool::RunPerft},
+    {"arena", "play matches between two computer levels", tarn::engine_tool::RunArena},
+    {"bench", "measure the search speed", tarn::engine_tool::RunBench},
 };
 
 void PrintUsage(std::FILE* out) {
