@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rules/moves.h"
+#include "rules/retrograde.h"
 
 namespace tarn::rules {
 namespace {
@@ -57,8 +58,12 @@ std::optional<Move> Computer::Choose(const Position& position,
       return EasyMove(position, random_);
     case Level::kMedium:
       return MediumMove(position, history);
-    case Level::kHard:
     case Level::kPerfect:
+      if (const std::optional<Move> move =
+              table_ ? TableMove(position, history, limits) : std::nullopt)
+        return move;
+      break;
+    case Level::kHard:
       break;
   }
   const SearchResult result = searcher_.Run(position, history, limits);
@@ -88,6 +93,23 @@ std::optional<Move> Computer::MediumMove(const Position& position,
   return std::max_element(scored.begin(), scored.end(),
                           [](const auto& a, const auto& b) { return a.score < b.score; })
       ->move;
+}
+
+std::optional<Move> Computer::TableMove(const Position& position,
+                                        std::span<const std::uint64_t> history,
+                                        const SearchLimits& limits) {
+  const std::optional<Outcome> now = table_->Probe(position);
+  if (!now) return std::nullopt;
+  MoveList moves;
+  GenerateMoves(position, moves);
+  std::vector<Move> keeping;
+  for (const Move& move : moves) {
+    const std::optional<Outcome> after = OutcomeAfter(*table_, position, move);
+    if (after && *after == *now) keeping.push_back(move);
+  }
+  if (keeping.empty()) return std::nullopt;
+  if (now->result == Result::kWin) return keeping.front();
+  return searcher_.Run(position, history, limits, keeping).best;
 }
 
 }  // namespace tarn::rules

@@ -12,6 +12,7 @@
 
 #include "rules/random.h"
 #include "rules/search.h"
+#include "rules/solved_table.h"
 
 namespace tarn::rules {
 
@@ -45,15 +46,23 @@ class Computer {
   std::optional<Move> Choose(const Position& position, std::span<const std::uint64_t> history,
                              const SearchLimits& limits);
 
+  // Perfect's table for the variant, or none. The table must outlive the computer.
+  void UseTable(const SolvedTable* table) { table_ = table; }
+
   void NewMatch() { searcher_.Clear(); }
   Level level() const { return level_; }
 
  private:
   std::optional<Move> MediumMove(const Position& position, std::span<const std::uint64_t> history);
+  // From the table, when it holds the position: the quickest win, the longest loss, or among
+  // the moves that keep a draw the one the search likes best.
+  std::optional<Move> TableMove(const Position& position, std::span<const std::uint64_t> history,
+                                const SearchLimits& limits);
 
   Level level_;
   Random random_;
   Searcher searcher_;
+  const SolvedTable* table_ = nullptr;
 };
 
 }  // namespace tarn::rules

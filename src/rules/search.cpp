@@ -35,7 +35,7 @@ void Searcher::Clear() {
 void Searcher::Prepare(const Position& position, std::span<const std::uint64_t> history,
                        const SearchLimits& limits) {
   position_ = position;
-  weights_ = TunedWeights(position.variant.rules);
+  weights_ = chosenWeights_.value_or(TunedWeights(position.variant.rules));
   played_.assign(history.begin(), history.end());
   std::sort(played_.begin(), played_.end());
   for (auto& pair : killers_) pair = {};

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -56,6 +57,9 @@ class Searcher {
   // Forgets what earlier searches stored, as between matches.
   void Clear();
 
+  // Evaluates with these weights instead of the rule set's tuned ones: how tuning tries others.
+  void UseWeights(const Weights& weights) { chosenWeights_ = weights; }
+
  private:
   struct Entry {
     std::uint32_t key = 0;
@@ -78,6 +82,7 @@ class Searcher {
   std::vector<Entry> table_;
   Position position_;
   Weights weights_{};
+  std::optional<Weights> chosenWeights_;
   std::vector<std::uint64_t> played_;              // earlier positions of the match, sorted
   std::array<std::uint64_t, kMaxPly + 1> path_{};  // the positions of the line being searched
   std::array<std::array<Move, 2>, kMaxPly> killers_{};

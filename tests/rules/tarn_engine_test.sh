@@ -29,7 +29,17 @@ bench=$("$engine" bench --nodes 1000) || fail "bench failed"
   fail "bench said: $bench"
 echo "$bench" | grep -Eq '^baseline perft walk: [0-9]+ leaves/s' || fail "no baseline: $bench"
 
-for command in perft arena bench; do
+# A small table: solved, checked, written, and read back whole by the arena's Perfect.
+tables=$(mktemp -d)
+trap 'rm -rf "$tables"' EXIT
+solved=$("$engine" solve --rules sixteen --layout 2 --pieces 2 --out "$tables/sixteen-2.tarnsolve" 2>/dev/null) ||
+  fail "solve failed"
+echo "$solved" | grep -Eq '^solved sixteen layout 2, 1 to 2 pieces a side: 18632 positions' ||
+  fail "solve said: $solved"
+echo "$solved" | grep -q '^checked every position against its successors' || fail "no check: $solved"
+[ "$(stat -c %s "$tables/sixteen-2.tarnsolve")" -eq $((18632 + 64)) ] || fail "wrong table size"
+
+for command in perft arena bench solve tune; do
   "$engine" --help | grep -q "$command" || fail "--help does not list $command"
 done
 "$engine" perft --help | grep -q -- '--online' || fail "perft --help does not explain --online"
@@ -42,7 +52,7 @@ while IFS='|' read -r args message; do
   echo "$err" | grep -qF -- "$message" || fail "'$args' said: $err"
 done <<'CASES'
 |usage: tarn-engine
-solve|no command "solve"
+solver|no command "solver"
 perft --layout 0 --depth 2|--rules is missing
 perft --rules chess --layout 0 --depth 2|--rules is sixteen or tiger-goat, not "chess"
 perft --rules sixteen --layout 3 --depth 2|--layout is 0, 1 or 2, not "3"
@@ -57,4 +67,9 @@ arena --a easy --b easy --rules sixteen --layout 2 --games 0|--games is a number
 arena --a easy --b hard --rules sixteen --layout 2 --games 2 --nodes 5 --time|--nodes and --time do not go together
 arena --a easy --b hard --rules go --layout 2 --games 2|--rules is sixteen or tiger-goat, not "go"
 bench --nodes 5|--nodes is a number from 1000
+solve --rules sixteen --layout 2|--out is missing
+solve --rules sixteen --layout 2 --pieces 9 --out x|--pieces is a number from 1 to 8
+solve --rules sixteen --layout 0 --out x|too many to solve here
+tune --rules go --games 8|--rules is sixteen or tiger-goat, not "go"
+tune --rules sixteen|--games is missing
 CASES

@@ -1,17 +1,19 @@
 // tarn-engine arena: whole matches between two computer levels, played evenly.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
 #include "options.h"
+#include "parallel.h"
 #include "rules/computer.h"
 #include "rules/match_play.h"
+#include "seating.h"
+#include "table_files.h"
 
 namespace tarn::engine_tool {
 namespace {
@@ -19,16 +21,20 @@ namespace {
 constexpr const char* kUsage =
     "usage: tarn-engine arena --a LEVEL --b LEVEL --rules sixteen|tiger-goat --layout 0|1|2\n"
     "                         --games N [--seed S] [--nodes N | --time] [--threads T]\n"
+    "                         [--tables DIR]\n"
     "Plays N local matches between two levels (easy, medium, hard, perfect) and prints\n"
     "\"A wins W, B wins L, draws D\". Match g: A moves first when g is even; in tiger-goat A has\n"
     "the tiger when g / 2 is even; A sits on the near side when g / 4 is even. A position seen a\n"
-    "third time, or the 500th turn, draws. Standard error gets the games' lengths and the\n"
+    "third time, or the 500th turn, draws. Standard error gets the matches' lengths and the\n"
     "slowest move of each level.\n"
     "  --seed     the levels' random draws (default 1); the same seed replays the same matches\n"
     "  --nodes    Hard's search per move, in nodes (default 20000); Perfect off its table gets\n"
     "             four times as many. A node budget makes the matches repeatable\n"
     "  --time     the game's own budgets instead: Hard 1 s a move, Perfect 3 s\n"
-    "  --threads  matches played at once (default 1)\n";
+    "  --threads  matches played at once (default 1)\n"
+    "  --tables   where Perfect finds the solved table (as tarn-engine solve names it:\n"
+    "             sixteen-2.tarnsolve, tiger-goat-1.tarnsolve, ...); standard error then says\n"
+    "             in how many matches Perfect ended below the table's result of the start\n";
 
 int Fail(const std::string& message) {
   return engine_tool::Fail("arena", message);
@@ -41,13 +47,28 @@ struct Arena {
   int seed;
   int nodes;
   bool gameBudgets;
+  const rules::SolvedTable* table;  // Perfect's, or none
 };
 
-struct Tally {
-  int aWins = 0, bWins = 0, draws = 0, repetitions = 0, turnLimits = 0;
-  long long turns = 0;
-  double slowest[2] = {0, 0};  // seconds, of A and of B
+struct Played {
+  rules::MatchRecord record;
+  bool aWon = false;
+  double slowest[2] = {0, 0};     // seconds, of A's moves and of B's
+  bool perfectFellShort = false;  // a Perfect side ended below its table's result of the start
 };
+
+// Whether the side with the table did as well as its result of the start promised.
+bool KeptItsResult(const rules::SolvedTable& table, const rules::Position& start, rules::Side side,
+                   const rules::MatchRecord& record) {
+  const std::optional<rules::Outcome> mover = table.Probe(start);
+  if (!mover) return true;
+  rules::Result result = mover->result;
+  if (side != start.toMove && result != rules::Result::kDraw)
+    result = result == rules::Result::kWin ? rules::Result::kLoss : rules::Result::kWin;
+  if (result == rules::Result::kWin) return record.winner == side;
+  if (result == rules::Result::kDraw) return record.winner != rules::Other(side);
+  return true;
+}
 
 rules::SearchLimits LimitsFor(const Arena& arena, rules::Level level) {
   if (arena.gameBudgets) return rules::LevelLimits(level);
@@ -63,74 +84,44 @@ std::uint64_t SeedOf(const Arena& arena, int game, int player) {
   return mix.Next();
 }
 
-// One match of the arena, with the seats, the first move and the tiger dealt by its number.
-void PlayGame(const Arena& arena, int game, Tally& tally) {
-  const rules::Side aSide = (game / 4) % 2 == 0 ? rules::kNear : rules::kFar;
-  const bool aFirst = game % 2 == 0;
-  const bool aTiger = (game / 2) % 2 == 0;
-  rules::Variant variant = arena.variant;
-  variant.tiger = aTiger ? aSide : rules::Other(aSide);
-  rules::Position start = rules::StartPosition(variant);
-  start.toMove = aFirst ? aSide : rules::Other(aSide);
-  rules::Rehash(start);
-
+Played PlayGame(const Arena& arena, int game) {
+  const auto [aSide, start] = SeatingOf(arena.variant, game);
   rules::Computer a(arena.a, SeedOf(arena, game, 0), 18), b(arena.b, SeedOf(arena, game, 1), 18);
-  double slowest[2] = {0, 0};
+  Played played;
   const auto player = [&](rules::Computer& computer, int index) {
     const rules::SearchLimits limits = LimitsFor(arena, computer.level());
-    return [&computer, &slowest, index, limits](const rules::Position& position,
-                                                std::span<const std::uint64_t> history) {
+    return [&computer, &played, index, limits](const rules::Position& position,
+                                               std::span<const std::uint64_t> history) {
       const auto begin = std::chrono::steady_clock::now();
       const std::optional<rules::Move> move = computer.Choose(position, history, limits);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-      slowest[index] = std::max(slowest[index], took.count());
+      played.slowest[index] = std::max(played.slowest[index], took.count());
       return move;
     };
   };
   std::array<rules::ChooseMove, 2> players;
   players[aSide] = player(a, 0);
   players[rules::Other(aSide)] = player(b, 1);
-  const rules::MatchRecord record = rules::PlayMatch(start, players);
-
-  tally.turns += record.turns;
-  if (!record.winner)
-    ++tally.draws;
-  else if (*record.winner == aSide)
-    ++tally.aWins;
-  else
-    ++tally.bWins;
-  tally.repetitions += record.end == rules::MatchEnd::kRepetition;
-  tally.turnLimits += record.end == rules::MatchEnd::kTurnLimit;
-  for (int i = 0; i < 2; ++i) tally.slowest[i] = std::max(tally.slowest[i], slowest[i]);
-}
-
-Tally PlayAll(const Arena& arena, int threads) {
-  Tally total;
-  std::mutex lock;
-  std::atomic<int> next{0};
-  const auto work = [&] {
-    Tally mine;
-    for (int g; (g = next++) < arena.games;) PlayGame(arena, g, mine);
-    const std::lock_guard<std::mutex> hold(lock);
-    total.aWins += mine.aWins;
-    total.bWins += mine.bWins;
-    total.draws += mine.draws;
-    total.repetitions += mine.repetitions;
-    total.turnLimits += mine.turnLimits;
-    total.turns += mine.turns;
-    for (int i = 0; i < 2; ++i) total.slowest[i] = std::max(total.slowest[i], mine.slowest[i]);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) pool.emplace_back(work);
-  for (std::thread& thread : pool) thread.join();
-  return total;
+  if (arena.table) {
+    a.UseTable(arena.table);
+    b.UseTable(arena.table);
+  }
+  played.record = rules::PlayMatch(start, players);
+  played.aWon = played.record.winner == aSide;
+  if (arena.table)
+    for (const auto& [level, side] :
+         {std::pair{arena.a, aSide}, std::pair{arena.b, rules::Other(aSide)}})
+      if (level == rules::Level::kPerfect &&
+          !KeptItsResult(*arena.table, start, side, played.record))
+        played.perfectFellShort = true;
+  return played;
 }
 
 }  // namespace
 
 int RunArena(std::span<const std::string_view> args) {
   const Options options = ParseOptions(
-      args, {"a", "b", "rules", "layout", "games", "seed", "nodes", "threads"}, {"time"});
+      args, {"a", "b", "rules", "layout", "games", "seed", "nodes", "threads", "tables"}, {"time"});
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -169,16 +160,43 @@ int RunArena(std::span<const std::string_view> args) {
   arena.seed = *seed;
   arena.nodes = *nodes;
   arena.gameBudgets = options.Has("time");
+  std::optional<rules::SolvedTable> table;
+  if (options.values.contains("tables")) {
+    rules::ReadTable read = LoadTable(options.values.at("tables") + "/" +
+                                      TableFileName(arena.variant.rules, arena.variant.layout));
+    if (!read.table) return Fail(read.error);
+    table = std::move(read.table);
+    arena.table = &*table;
+  }
 
   const auto begin = std::chrono::steady_clock::now();
-  const Tally tally = PlayAll(arena, *threads);
+  std::vector<Played> played(static_cast<std::size_t>(arena.games));
+  ForEachInParallel(arena.games, *threads,
+                    [&](int g) { played[static_cast<std::size_t>(g)] = PlayGame(arena, g); });
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-  std::printf("A wins %d, B wins %d, draws %d\n", tally.aWins, tally.bWins, tally.draws);
+  int aWins = 0, bWins = 0, draws = 0, repetitions = 0, turnLimits = 0, fellShort = 0;
+  long long turns = 0;
+  double slowest[2] = {0, 0};
+  for (const Played& p : played) {
+    aWins += p.aWon;
+    bWins += p.record.winner && !p.aWon;
+    draws += !p.record.winner;
+    repetitions += p.record.end == rules::MatchEnd::kRepetition;
+    turnLimits += p.record.end == rules::MatchEnd::kTurnLimit;
+    turns += p.record.turns;
+    fellShort += p.perfectFellShort;
+    for (int i = 0; i < 2; ++i) slowest[i] = std::max(slowest[i], p.slowest[i]);
+  }
+  std::printf("A wins %d, B wins %d, draws %d\n", aWins, bWins, draws);
   std::fprintf(stderr,
-               "%d games in %.1f s, %.1f turns a game; drawn by repetition %d, by the turn limit "
-               "%d; slowest move: A %.1f ms, B %.1f ms\n",
-               arena.games, took.count(), static_cast<double>(tally.turns) / arena.games,
-               tally.repetitions, tally.turnLimits, tally.slowest[0] * 1e3, tally.slowest[1] * 1e3);
+               "%d matches in %.1f s, %.1f turns a match; drawn by repetition %d, by the turn "
+               "limit %d; slowest move: A %.1f ms, B %.1f ms\n",
+               arena.games, took.count(), static_cast<double>(turns) / arena.games, repetitions,
+               turnLimits, slowest[0] * 1e3, slowest[1] * 1e3);
+  if (arena.table)
+    std::fprintf(stderr,
+                 "Perfect ended below its table's result of the start in %d of %d matches\n",
+                 fellShort, arena.games);
   return 0;
 }
 

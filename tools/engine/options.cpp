@@ -54,13 +54,17 @@ std::optional<int> ParseNumber(std::string_view text, int lo, int hi) {
   return value;
 }
 
+std::optional<rules::RuleSet> ParseRuleSet(std::string_view text) {
+  if (text == "sixteen") return rules::RuleSet::kSixteen;
+  if (text == "tiger-goat") return rules::RuleSet::kTigerGoat;
+  return std::nullopt;
+}
+
 VariantChoice ParseVariant(const Options& options) {
   VariantChoice choice;
   const std::string& ruleSet = options.values.at("rules");
-  if (ruleSet == "sixteen")
-    choice.variant.rules = rules::RuleSet::kSixteen;
-  else if (ruleSet == "tiger-goat")
-    choice.variant.rules = rules::RuleSet::kTigerGoat;
+  if (const auto parsed = ParseRuleSet(ruleSet))
+    choice.variant.rules = *parsed;
   else
     choice.error = "--rules is sixteen or tiger-goat, not \"" + ruleSet + "\"";
   const std::string& layoutText = options.values.at("layout");

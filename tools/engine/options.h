@@ -33,6 +33,9 @@ int Fail(std::string_view command, std::string_view message);
 // A whole decimal number in [lo, hi], or nothing.
 std::optional<int> ParseNumber(std::string_view text, int lo, int hi);
 
+// "sixteen" or "tiger-goat", or nothing.
+std::optional<rules::RuleSet> ParseRuleSet(std::string_view text);
+
 // The required --rules and --layout as a variant of a local match with the tiger on the near
 // side, or the message saying what is wrong.
 struct VariantChoice {
