@@ -34,8 +34,7 @@ Features TigerGoatFeatures(const Position& position) {
   const Bitboard tiger = position.pieces[tigerSide];
   const Bitboard goats = position.pieces[Other(tigerSide)];
   const Bitboard empty = position.Empty();
-  const int startGoats = Count(tigerSide == kNear ? kFarStart[position.variant.layout]
-                                                  : kNearStart[position.variant.layout]);
+  const int startGoats = StartPieces(position.variant.layout);
   const int captures = CountCaptures(tiger, goats, empty);
   const bool tigerMoves = position.toMove == tigerSide;
   const int sign = tigerMoves ? 1 : -1;

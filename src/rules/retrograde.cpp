@@ -50,25 +50,39 @@ Outcome SuccessorOutcome(const PositionIndex& index, std::span<const std::uint8_
   return Decode(values[*at]);
 }
 
+// What some of a position's moves promise it: the quickest win, a draw, the longest loss.
+struct Promised {
+  int fastestWin = INT_MAX, slowestLoss = 0;
+  bool draw = false;
+
+  // The outcome of a move for the side that makes it.
+  void Add(Outcome mine) {
+    if (mine.result == Result::kWin) fastestWin = std::min(fastestWin, mine.turns);
+    if (mine.result == Result::kDraw) draw = true;
+    if (mine.result == Result::kLoss) slowestLoss = std::max(slowestLoss, mine.turns);
+  }
+  bool Wins() const { return fastestWin != INT_MAX; }
+  // The outcome when these are all the moves.
+  Outcome Best() const {
+    if (Wins()) return {Result::kWin, fastestWin};
+    if (draw) return {};
+    return {Result::kLoss, slowestLoss};
+  }
+};
+
 // What a position's successors make of it: the result they force, or a draw.
 Outcome FromSuccessors(const PositionIndex& index, std::span<const std::uint8_t> values,
                        Position position) {
   MoveList moves;
   GenerateMoves(position, moves);
   if (moves.empty()) return {Result::kLoss, 0};
-  int fastestWin = INT_MAX, slowestLoss = 0;
-  bool draw = false;
+  Promised promised;
   for (const Move& move : moves) {
     MakeMove(position, move);
-    const Outcome mine = Before(SuccessorOutcome(index, values, position));
+    promised.Add(Before(SuccessorOutcome(index, values, position)));
     UnmakeMove(position, move);
-    if (mine.result == Result::kWin) fastestWin = std::min(fastestWin, mine.turns);
-    if (mine.result == Result::kDraw) draw = true;
-    if (mine.result == Result::kLoss) slowestLoss = std::max(slowestLoss, mine.turns);
   }
-  if (fastestWin != INT_MAX) return {Result::kWin, fastestWin};
-  if (draw) return {};
-  return {Result::kLoss, slowestLoss};
+  return promised.Best();
 }
 
 // One group of piece counts, solved once every group with fewer pieces is. A position's byte
@@ -117,6 +131,7 @@ class GroupSolver {
       return;
     }
     values_[i] = Encode(outcome);
+    if (outcome.result == Result::kDraw) return;
     ++atTurns_[static_cast<std::size_t>(outcome.turns)];
     longest_ = std::max(longest_, outcome.turns);
   }
@@ -127,27 +142,26 @@ class GroupSolver {
     MoveList moves;
     GenerateMoves(position, moves);
     if (moves.empty()) return Set(i, {Result::kLoss, 0});
-    int steps = 0, fastestWin = INT_MAX, slowestLoss = 0;
-    bool draw = false;
+    int steps = 0;
+    Promised promised;
     for (const Move& move : moves) {
       if (!move.IsCapture()) {
         ++steps;
         continue;
       }
       MakeMove(position, move);
-      const Outcome mine = Before(SuccessorOutcome(index_, values_, position));
+      promised.Add(Before(SuccessorOutcome(index_, values_, position)));
       UnmakeMove(position, move);
-      if (mine.result == Result::kWin) fastestWin = std::min(fastestWin, mine.turns);
-      if (mine.result == Result::kDraw) draw = true;
-      if (mine.result == Result::kLoss) slowestLoss = std::max(slowestLoss, mine.turns);
     }
     // A win through a capture may still be bettered by a quicker one within the group.
-    if (fastestWin != INT_MAX) return Set(i, {Result::kWin, fastestWin});
-    if (steps == 0)
-      return draw ? void(values_[i] = Encode({})) : Set(i, {Result::kLoss, slowestLoss});
+    if (promised.Wins() || steps == 0) return Set(i, promised.Best());
+    if (promised.slowestLoss > kMaxTurnsToEnd) {
+      tooLong_ = true;
+      return;
+    }
     // A drawn capture keeps one successor open for good: the position is never lost.
-    open_[i - group_.begin] = static_cast<std::uint8_t>(steps + draw);
-    values_[i] = Encode({Result::kLoss, slowestLoss});
+    open_[i - group_.begin] = static_cast<std::uint8_t>(steps + promised.draw);
+    values_[i] = Encode({Result::kLoss, promised.slowestLoss});
   }
 
   // Tells the positions one step before position i, whose outcome is now final, what it means

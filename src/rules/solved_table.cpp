@@ -48,11 +48,6 @@ bool IsSolvedVariant(RuleSet rules, int layout) {
   return rules == RuleSet::kTigerGoat ? layout == 1 || layout == 2 : layout == 2;
 }
 
-int StartPieces(RuleSet rules, int layout) {
-  (void)rules;  // the goats fill a side's start points as the sixteen pieces do
-  return Count(kNearStart[layout]);
-}
-
 SolvedTable::SolvedTable(PositionIndex index, std::vector<std::uint8_t> values)
     : index_(std::move(index)), values_(std::move(values)) {
   assert(values_.size() == index_.Size());
@@ -109,7 +104,7 @@ ReadTable ParseTable(std::span<const std::uint8_t> bytes) {
   const std::uint64_t rules = Get(bytes, kRulesAt, 1), layout = Get(bytes, kLayoutAt, 1),
                       pieces = Get(bytes, kPiecesAt, 1);
   if (rules > 1 || layout >= kLayoutCount || pieces < 1 ||
-      static_cast<int>(pieces) > StartPieces(static_cast<RuleSet>(rules), static_cast<int>(layout)))
+      static_cast<int>(pieces) > StartPieces(static_cast<int>(layout)))
     return fail("the header names no variant");
   PositionIndex index(static_cast<RuleSet>(rules), static_cast<int>(layout),
                       static_cast<int>(pieces));

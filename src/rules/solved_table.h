@@ -17,9 +17,6 @@ namespace tarn::rules {
 // sixteen-pieces game on the two triangles.
 bool IsSolvedVariant(RuleSet rules, int layout);
 
-// Pieces a side at the start (the goats, in tiger and goat): the counts a whole table holds.
-int StartPieces(RuleSet rules, int layout);
-
 struct TableCounts {
   std::uint64_t wins = 0, draws = 0, losses = 0;
   int longest = 0;  // the most turns to the end of any position

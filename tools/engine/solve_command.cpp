@@ -35,7 +35,7 @@ std::string Said(const rules::Outcome& outcome, const std::string& moverWins,
 
 void PrintStarts(const rules::SolvedTable& table) {
   const rules::PositionIndex& index = table.index();
-  if (index.maxPieces() != rules::StartPieces(index.rules(), index.layout())) return;
+  if (index.maxPieces() != rules::StartPieces(index.layout())) return;
   for (rules::Side tiger : {rules::kNear, rules::kFar}) {
     if (index.rules() == rules::RuleSet::kSixteen && tiger == rules::kFar) break;
     for (rules::Side first : {rules::kNear, rules::kFar}) {
@@ -86,7 +86,7 @@ int RunSolve(std::span<const std::string_view> args) {
   if (!choice.error.empty()) return Fail(choice.error);
   const rules::RuleSet ruleSet = choice.variant.rules;
   const int layout = choice.variant.layout;
-  const int start = rules::StartPieces(ruleSet, layout);
+  const int start = rules::StartPieces(layout);
   int pieces = start;
   if (options.values.contains("pieces")) {
     const auto parsed = ParseNumber(options.values.at("pieces"), 1, start);

@@ -17,17 +17,17 @@ constexpr const char* kUsage =
     "usage: tarn-engine tune --rules sixteen|tiger-goat --games N [--nodes N] [--rounds R]\n"
     "                        [--threads T] [--seed S]\n"
     "Tunes the evaluation weights of a rule set by self-play, one weight at a time: Hard with\n"
-    "the weight a quarter (at least 1) higher, then lower, plays N matches against Hard with\n"
-    "the weights so far, seated as in the arena, on the three layouts in turn, each match from\n"
-    "the start after four random turns; a change that scores more than 55 % (a draw counts\n"
+    "the weight doubled, then halved (a change of at least 1), plays N matches against Hard\n"
+    "with the weights so far, seated as in the arena, on the three layouts in turn, each match\n"
+    "from the start after four random turns; a change that scores more than 53 % (a draw counts\n"
     "half) is kept. Prints the weights after every round, and stops after one that kept them.\n"
     "  --nodes    the search per move (default 4000)\n"
-    "  --rounds   passes over the weights (default 3)\n"
+    "  --rounds   passes over the weights at the most (default 3)\n"
     "  --threads  matches played at once (default 1)\n"
     "  --seed     the random opening turns (default 1)\n";
 
 constexpr int kOpeningTurns = 4;
-constexpr double kKeepAbove = 0.55;
+constexpr double kKeepAbove = 0.53;
 
 int Fail(const std::string& message) {
   return engine_tool::Fail("tune", message);
@@ -124,7 +124,8 @@ int RunTune(std::span<const std::string_view> args) {
     for (int i = 0; i < rules::kFeatureCount; ++i)
       for (int sign : {1, -1}) {
         rules::Weights candidate = weights;
-        candidate[i] += sign * std::max(1, std::abs(weights[i]) / 4);
+        const int half = std::max(1, std::abs(weights[i]) / 2);
+        candidate[i] += sign > 0 ? std::max(1, std::abs(weights[i])) : -half;
         const double score = Score(tuning, candidate, weights);
         std::printf("  weight %d to %d: %.1f %%\n", i, candidate[i], 100 * score);
         if (score > kKeepAbove) {
