@@ -38,6 +38,10 @@ echo "$solved" | grep -Eq '^solved sixteen layout 2, 1 to 2 pieces a side: 18632
   fail "solve said: $solved"
 echo "$solved" | grep -q '^checked every position against its successors' || fail "no check: $solved"
 [ "$(stat -c %s "$tables/sixteen-2.tarnsolve")" -eq $((18632 + 64)) ] || fail "wrong table size"
+kept=$("$engine" arena --a perfect --b hard --rules sixteen --layout 2 --games 16 --nodes 300 \
+  --tables "$tables" --random-starts 2>&1 >/dev/null | grep '^Perfect')
+[ "$kept" = "Perfect ended below its table's result of the start in 0 of 16 matches" ] ||
+  fail "arena with a table said: $kept"
 
 for command in perft arena bench solve tune; do
   "$engine" --help | grep -q "$command" || fail "--help does not list $command"
@@ -68,6 +72,8 @@ arena --a easy --b hard --rules sixteen --layout 2 --games 2 --nodes 5 --time|--
 arena --a easy --b hard --rules go --layout 2 --games 2|--rules is sixteen or tiger-goat, not "go"
 bench --nodes 5|--nodes is a number from 1000
 solve --rules sixteen --layout 2|--out is missing
+arena --a perfect --b easy --rules sixteen --layout 2 --games 2 --random-starts|--random-starts needs --tables
+arena --a perfect --b easy --rules sixteen --layout 2 --games 2 --tables /nonexistent|cannot open /nonexistent/sixteen-2.tarnsolve
 solve --rules sixteen --layout 2 --pieces 9 --out x|--pieces is a number from 1 to 8
 solve --rules sixteen --layout 0 --out x|too many to solve here
 tune --rules go --games 8|--rules is sixteen or tiger-goat, not "go"

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tarn-engine arena --a LEVEL --b LEVEL --rules sixteen|tiger-goat --layout 0|1|2\n"
     "                         --games N [--seed S] [--nodes N | --time] [--threads T]\n"
-    "                         [--tables DIR]\n"
+    "                         [--tables DIR [--random-starts]]\n"
     "Plays N local matches between two levels (easy, medium, hard, perfect) and prints\n"
     "\"A wins W, B wins L, draws D\". Match g: A moves first when g is even; in tiger-goat A has\n"
     "the tiger when g / 2 is even; A sits on the near side when g / 4 is even. A position seen a\n"
@@ -34,7 +34,9 @@ constexpr const char* kUsage =
     "  --threads  matches played at once (default 1)\n"
     "  --tables   where Perfect finds the solved table (as tarn-engine solve names it:\n"
     "             sixteen-2.tarnsolve, tiger-goat-1.tarnsolve, ...); standard error then says\n"
-    "             in how many matches Perfect ended below the table's result of the start\n";
+    "             in how many matches Perfect ended below the table's result of the start\n"
+    "  --random-starts  with --tables: each match starts from a position of the table drawn\n"
+    "             at random instead of the start\n";
 
 int Fail(const std::string& message) {
   return engine_tool::Fail("arena", message);
@@ -47,6 +49,7 @@ struct Arena {
   int seed;
   int nodes;
   bool gameBudgets;
+  bool randomStarts;
   const rules::SolvedTable* table;  // Perfect's, or none
 };
 
@@ -85,7 +88,14 @@ std::uint64_t SeedOf(const Arena& arena, int game, int player) {
 }
 
 Played PlayGame(const Arena& arena, int game) {
-  const auto [aSide, start] = SeatingOf(arena.variant, game);
+  auto [aSide, start] = SeatingOf(arena.variant, game);
+  if (arena.randomStarts) {
+    // Any position of the table, with A to move in even matches as at the start.
+    rules::Random random(SeedOf(arena, game, 2));
+    const rules::PositionIndex& index = arena.table->index();
+    start = index.PositionAt(random.Next() % index.Size());
+    aSide = game % 2 == 0 ? start.toMove : rules::Other(start.toMove);
+  }
   rules::Computer a(arena.a, SeedOf(arena, game, 0), 18), b(arena.b, SeedOf(arena, game, 1), 18);
   Played played;
   const auto player = [&](rules::Computer& computer, int index) {
@@ -121,7 +131,8 @@ Played PlayGame(const Arena& arena, int game) {
 
 int RunArena(std::span<const std::string_view> args) {
   const Options options = ParseOptions(
-      args, {"a", "b", "rules", "layout", "games", "seed", "nodes", "threads", "tables"}, {"time"});
+      args, {"a", "b", "rules", "layout", "games", "seed", "nodes", "threads", "tables"},
+      {"time", "random-starts"});
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -160,6 +171,9 @@ int RunArena(std::span<const std::string_view> args) {
   arena.seed = *seed;
   arena.nodes = *nodes;
   arena.gameBudgets = options.Has("time");
+  arena.randomStarts = options.Has("random-starts");
+  if (arena.randomStarts && !options.values.contains("tables"))
+    return Fail("--random-starts needs --tables");
   std::optional<rules::SolvedTable> table;
   if (options.values.contains("tables")) {
     rules::ReadTable read = LoadTable(options.values.at("tables") + "/" +
