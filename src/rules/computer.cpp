@@ -37,14 +37,18 @@ SearchLimits LevelLimits(Level level, const std::atomic<bool>* cancel) {
 }
 
 std::optional<Move> EasyMove(const Position& position, Random& random) {
+  return EasyMove(position, [&random](int n) { return random.Below(n); });
+}
+
+std::optional<Move> EasyMove(const Position& position, const std::function<int(int)>& below) {
   MoveList moves;
   GenerateMoves(position, moves);
   if (moves.empty()) return std::nullopt;
   std::vector<Move> captures;
   for (const Move& move : moves)
     if (move.IsCapture()) captures.push_back(move);
-  if (!captures.empty()) return captures[random.Below(static_cast<int>(captures.size()))];
-  return moves.moves[random.Below(moves.size)];
+  if (!captures.empty()) return captures[below(static_cast<int>(captures.size()))];
+  return moves.moves[below(moves.size)];
 }
 
 Computer::Computer(Level level, std::uint64_t seed, int tableBits)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -34,6 +35,9 @@ SearchLimits LevelLimits(Level level, const std::atomic<bool>* cancel = nullptr)
 // the side can capture, else among all moves. The match scene draws a piece with one entry per
 // move and then one of its moves, captures first, which comes to the same odds.
 std::optional<Move> EasyMove(const Position& position, Random& random);
+// The same with the caller's generator, as the game draws with its engine's: below(n) is a draw
+// from [0, n).
+std::optional<Move> EasyMove(const Position& position, const std::function<int(int)>& below);
 
 // One computer side of a match. Keep it for the whole match (its search remembers positions);
 // it may run on any one thread at a time.

@@ -42,7 +42,11 @@ void Searcher::Prepare(const Position& position, std::span<const std::uint64_t> 
   for (auto& row : historyScore_)
     for (int& score : row) score /= 2;
   limits_ = limits;
-  deadline_ = std::chrono::steady_clock::now() + limits.time;
+  // The budget is what the player waits: the search keeps a margin for the way back out of its
+  // tree and for a busy machine's pauses.
+  deadline_ = std::chrono::steady_clock::now() + limits.time -
+              std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(50),
+                                                            limits.time / 10);
   nodes_ = 0;
   stoppable_ = stopped_ = false;
 }
@@ -58,7 +62,7 @@ void Searcher::CountNode() {
   ++nodes_;
   if (!stoppable_) return;
   if (limits_.nodes && nodes_ >= limits_.nodes) stopped_ = true;
-  if (nodes_ % 1024 != 0) return;
+  if (nodes_ % 256 != 0) return;
   if (limits_.cancel && limits_.cancel->load(std::memory_order_relaxed)) stopped_ = true;
   if (limits_.time.count() > 0 && std::chrono::steady_clock::now() >= deadline_) stopped_ = true;
 }

@@ -109,6 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
         OddsCase{"CapturesOnly", {9, 13}, {14, 10, 37}, 3}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST(Easy, DrawsWithTheCallersGenerator) {
+  // 9 captures 14 and 10, 13 captures 14: the first and the last capture in generation order.
+  const Position position = Compose(kWholeBoard, {9, 13}, {14, 10, 37});
+  const auto first = EasyMove(position, [](int) { return 0; });
+  const auto last = EasyMove(position, [](int n) { return n - 1; });
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->from, 9);
+  EXPECT_EQ(first->to, 19);
+  EXPECT_EQ(last->from, 13);
+  EXPECT_TRUE(last->IsCapture());
+}
+
 TEST(Easy, TheSameSeedDrawsTheSameMoves) {
   const Position start = StartPosition(kWholeBoard);
   Random a(99), b(99);
