@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "Searches the start position and the positions after 8 and 16 turns of a fixed game of\n"
     "Easy against Easy, for both rule sets on every layout, N nodes each (default 500000) with a\n"
     "fresh search, and prints the nodes searched per second. The baseline, in the same run, is\n"
-    "perft of the same positions five turns deep: the speed of the rules engine alone.\n";
+    "perft of the same positions six turns deep: the speed of the rules engine alone.\n";
 
 int Fail(const std::string& message) {
   return engine_tool::Fail("bench", message);
@@ -77,7 +77,7 @@ int RunBench(std::span<const std::string_view> args) {
       }
       const double seconds = Seconds(begin);
       const auto walkBegin = std::chrono::steady_clock::now();
-      for (rules::Position& position : positions) walked += rules::Perft(position, 5);
+      for (rules::Position& position : positions) walked += rules::Perft(position, 6);
       walkSeconds += Seconds(walkBegin);
       searchSeconds += seconds;
       searched += variantNodes;
