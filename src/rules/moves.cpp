@@ -39,7 +39,7 @@ Move Capture(const Position& position, int from, const Link& link) {
 
 // Steps counted a group of equally spaced links at a time, upward and downward.
 template <std::size_t... I>
-int CountSteps(Bitboard own, Bitboard empty, std::index_sequence<I...>) {
+int StepsByGroup(Bitboard own, Bitboard empty, std::index_sequence<I...>) {
   return ((Count(own & kStepGroups[I].low & (empty >> kStepGroups[I].delta)) +
            Count(empty & kStepGroups[I].low & (own >> kStepGroups[I].delta))) +
           ...);
@@ -48,7 +48,7 @@ int CountSteps(Bitboard own, Bitboard empty, std::index_sequence<I...>) {
 // Captures counted the same way: a line of three points low, middle, high with an enemy in the
 // middle is a capture upward when the own piece is low and high is empty, downward the other way.
 template <std::size_t... I>
-int CountCaptures(Bitboard own, Bitboard enemy, Bitboard empty, std::index_sequence<I...>) {
+int CapturesByGroup(Bitboard own, Bitboard enemy, Bitboard empty, std::index_sequence<I...>) {
   auto group = [&](const JumpGroup& g) {
     const Bitboard lows = g.low & (enemy >> g.first);
     const int far = g.first + g.second;
@@ -80,11 +80,18 @@ void GenerateMoves(const Position& position, MoveList& list) {
 int CountMoves(const Position& position) {
   const Bitboard own = position.pieces[position.toMove];
   const Bitboard empty = position.Empty();
-  int moves = CountSteps(own, empty, std::make_index_sequence<kStepGroups.size()>());
+  int moves = CountSteps(own, empty);
   if (CanCapture(position.variant, position.toMove))
-    moves += CountCaptures(own, position.pieces[Other(position.toMove)], empty,
-                           std::make_index_sequence<kJumpGroups.size()>());
+    moves += CountCaptures(own, position.pieces[Other(position.toMove)], empty);
   return moves;
+}
+
+int CountSteps(Bitboard own, Bitboard empty) {
+  return StepsByGroup(own, empty, std::make_index_sequence<kStepGroups.size()>());
+}
+
+int CountCaptures(Bitboard own, Bitboard enemy, Bitboard empty) {
+  return CapturesByGroup(own, enemy, empty, std::make_index_sequence<kJumpGroups.size()>());
 }
 
 std::optional<Move> MoveInDirection(const Position& position, int from, int direction) {

@@ -35,6 +35,11 @@ void GenerateMoves(const Position& position, MoveList& list);
 // The number of moves GenerateMoves finds, counted for all pieces at once.
 int CountMoves(const Position& position);
 
+// The steps of the pieces `own` to `empty` points, and their captures over `enemy` pieces, as if
+// they were to move: what the evaluation of a position weighs for either side.
+int CountSteps(Bitboard own, Bitboard empty);
+int CountCaptures(Bitboard own, Bitboard enemy, Bitboard empty);
+
 // The one move of the piece on `from` in direction d, if it has one: how a move received from the
 // other device is replayed.
 std::optional<Move> MoveInDirection(const Position& position, int from, int direction);

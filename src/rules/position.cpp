@@ -53,6 +53,10 @@ Position StartPosition(const Variant& variant) {
   return position;
 }
 
+int StartPieces(int layout) {
+  return Count(kNearStart[layout]);
+}
+
 void MakeMove(Position& position, const Move& move) {
   assert(position.pieces[position.toMove] & Bit(move.from));
   Exchange(position, position.toMove, move);

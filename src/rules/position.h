@@ -55,6 +55,10 @@ void Rehash(Position& position);
 // The position a match of the variant starts from, with the near side to move.
 Position StartPosition(const Variant& variant);
 
+// The pieces a side starts with on the layout; in tiger and goat the goats, who fill the same
+// points.
+int StartPieces(int layout);
+
 // Plays a legal move of the side to move, and takes it back.
 void MakeMove(Position& position, const Move& move);
 void UnmakeMove(Position& position, const Move& move);

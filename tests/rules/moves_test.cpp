@@ -9,19 +9,6 @@
 namespace tarn::rules::testing {
 namespace {
 
-// The position, or a failed test with the reason.
-Position Compose(const Variant& variant, std::vector<int> near, std::vector<int> far,
-                 Side toMove = kNear) {
-  const auto names = [](const std::vector<int>& points) {
-    std::vector<std::string> list;
-    for (int k : points) list.push_back(PointName(k));
-    return list;
-  };
-  NamedPosition named = PositionFromNames(variant, names(near), names(far), toMove);
-  EXPECT_TRUE(named.position) << named.error;
-  return named.position.value_or(Position{});
-}
-
 // A move as text: "15" a step to 15; "19 x14" a capture landing on 19 over 14; "19>29 x14 x24"
 // a chain from the first landing 19 to 29 over 14 and 24.
 std::string Text(const Move& move) {

@@ -1,6 +1,8 @@
 // The variants the tests walk through, and positions reached from their starts by random play.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <random>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "rules/match_end.h"
 #include "rules/moves.h"
+#include "rules/names.h"
 
 namespace tarn::rules::testing {
 
@@ -38,6 +41,19 @@ inline std::vector<Variant> AllVariants() {
         variants.push_back({RuleSet::kTigerGoat, layout, tiger, captures});
     }
   return variants;
+}
+
+// The position, or a failed test with the reason.
+inline Position Compose(const Variant& variant, std::vector<int> near, std::vector<int> far,
+                        Side toMove = kNear) {
+  const auto names = [](const std::vector<int>& points) {
+    std::vector<std::string> list;
+    for (int k : points) list.push_back(PointName(k));
+    return list;
+  };
+  NamedPosition named = PositionFromNames(variant, names(near), names(far), toMove);
+  EXPECT_TRUE(named.position) << named.error;
+  return named.position.value_or(Position{});
 }
 
 // Every position of `games` random games of at most `turns` turns from the start, the start

@@ -8,5 +8,9 @@
 namespace tarn::engine_tool {
 
 int RunPerft(std::span<const std::string_view> args);
+int RunArena(std::span<const std::string_view> args);
+int RunBench(std::span<const std::string_view> args);
+int RunTune(std::span<const std::string_view> args);
+int RunSolve(std::span<const std::string_view> args);
 
 }  // namespace tarn::engine_tool

@@ -16,6 +16,10 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"perft", "count the move tree from a start position", tarn::engine_tool::RunPerft},
+    {"arena", "play matches between two computer levels", tarn::engine_tool::RunArena},
+    {"bench", "measure the search speed", tarn::engine_tool::RunBench},
+    {"solve", "solve a small variant into a table", tarn::engine_tool::RunSolve},
+    {"tune", "tune the evaluation weights by self-play", tarn::engine_tool::RunTune},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -24,9 +24,7 @@ constexpr const char* kUsage =
     "  --depth   1 to 30\n";
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "tarn-engine perft: %s\n(tarn-engine perft --help explains it)\n",
-               message.c_str());
-  return 2;
+  return engine_tool::Fail("perft", message);
 }
 
 }  // namespace
@@ -38,26 +36,15 @@ int RunPerft(std::span<const std::string_view> args) {
     return 0;
   }
   if (!options.error.empty()) return Fail(options.error);
-  for (const char* required : {"rules", "layout", "depth"})
-    if (!options.values.contains(required))
-      return Fail(std::string("--") + required + " is missing");
-
-  rules::Variant variant;
-  const std::string& ruleSet = options.values.at("rules");
-  if (ruleSet == "sixteen")
-    variant.rules = rules::RuleSet::kSixteen;
-  else if (ruleSet == "tiger-goat")
-    variant.rules = rules::RuleSet::kTigerGoat;
-  else
-    return Fail("--rules is sixteen or tiger-goat, not \"" + ruleSet + "\"");
-  const auto layout = ParseNumber(options.values.at("layout"), 0, rules::kLayoutCount - 1);
-  if (!layout) return Fail("--layout is 0, 1 or 2, not \"" + options.values.at("layout") + "\"");
+  if (const auto missing = MissingOption(options, {"rules", "layout", "depth"}))
+    return Fail(*missing);
+  const VariantChoice choice = ParseVariant(options);
+  if (!choice.error.empty()) return Fail(choice.error);
   const auto depth = ParseNumber(options.values.at("depth"), 1, kMaxDepth);
   if (!depth)
     return Fail("--depth is a number from 1 to " + std::to_string(kMaxDepth) + ", not \"" +
                 options.values.at("depth") + "\"");
-  variant.layout = *layout;
-  variant.tiger = rules::kNear;
+  rules::Variant variant = choice.variant;
   variant.captures = options.Has("online") ? rules::Captures::kEndTurn : rules::Captures::kChain;
 
   rules::Position position = rules::StartPosition(variant);
