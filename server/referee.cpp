@@ -62,6 +62,10 @@ void Referee::Start(const Json& args, int sender, int viewOwner, int host,
   started_ = true;
 }
 
+void Referee::Left(int actor) {
+  if (started_ && SideOf(actor)) abandoned_ = true;
+}
+
 std::optional<rules::Side> Referee::SideOf(int actor) const {
   if (actor == host_) return rules::kNear;
   if (actor == guest_) return rules::kFar;
@@ -76,7 +80,7 @@ std::optional<std::string_view> Referee::Check(std::string_view method, const Js
   if (!side) return "not a player of this match";
   // The device that sees the end reports it on the winner's view, whichever that is.
   if (method == kGameOver) {
-    if (rules::Loser(position_)) return std::nullopt;
+    if (abandoned_ || rules::Loser(position_)) return std::nullopt;
     return "the match goes on";
   }
   if (viewOwner != sender) return "not the sender's own view";

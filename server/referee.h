@@ -32,6 +32,9 @@ class Referee {
   void Start(const Json& args, int sender, int viewOwner, int host,
              const std::vector<Player>& players);
 
+  // A player has left the room: the other one has won, and its device may say so.
+  void Left(int actor);
+
   // Why a call must not be relayed, or nothing; a relayed move is played here. viewOwner: the
   // actor that owns the view the call addresses.
   std::optional<std::string_view> Check(std::string_view method, const Json& args, int sender,
@@ -42,8 +45,9 @@ class Referee {
   std::optional<std::string_view> Move(const Json& args, rules::Side mover);
 
   bool started_ = false;
-  int host_ = 0;   // the near side
-  int guest_ = 0;  // the far side
+  bool abandoned_ = false;  // a player left during the match
+  int host_ = 0;            // the near side
+  int guest_ = 0;           // the far side
   rules::Position position_;
   // The side whose turn it is has made its move; its turn end comes next. Until then position_
   // already has the other side to move.

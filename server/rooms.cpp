@@ -197,6 +197,7 @@ bool RoomDirectory::Leave(const Seat& seat) {
                          [&](const Member& m) { return m.actor == seat.actor; });
   if (it == room.members.end()) return false;
   room.members.erase(it);
+  room.referee.Left(seat.actor);
   std::erase_if(room.objects, [&](const protocol::ObjectInfo& o) { return o.owner == seat.actor; });
   if (room.members.empty()) {
     room.host = 0;

@@ -132,6 +132,9 @@ TEST(Referee, APeerThatKeepsCheatingIsDroppedAndTheOpponentLeft) {
   const auto left = match.host.ReadType("playerLeft");
   ASSERT_TRUE(left);
   EXPECT_EQ(Json::parse(*left).value("actor", 0), 2);
+  // Its device says it has won, which the referee now allows.
+  match.host.SendText(Call(kHostView, "GameOverRPC", Json::array()));
+  EXPECT_FALSE(match.host.ReadType("error", 300ms));
   EXPECT_NE(server.Get("/metrics").second.find("tarn_drops_total{reason=\"refused_calls\"} 1"),
             std::string::npos);
 }
