@@ -5,7 +5,12 @@
 namespace tarn::testing {
 namespace {
 
-using WorldMatch = OnlineMatch;
+// The match is composed on both boards, which the server's referee cannot see: its moves are
+// played without it.
+class WorldMatch : public OnlineMatch {
+ protected:
+  WorldMatch() : OnlineMatch(Refereeing::kOff) {}
+};
 
 TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {
   // Through the main menu, which keeps the coin balance: the match must not change it.
