@@ -42,13 +42,14 @@ void Referee::Start(const Json& args, int sender, int viewOwner, int host,
   if (!first || !layout || *layout < 0 || *layout >= rules::kLayoutCount) return;
   const Player& hostPlayer = players[0].actor == host ? players[0] : players[1];
   const Player& guestPlayer = players[0].actor == host ? players[1] : players[0];
+  // As each device decides: one profile on two devices (one non-empty id) lets the host begin
+  // whatever is named; otherwise the named id, and an empty one names nobody.
   bool hostFirst = false;
-  // One profile on two devices: both see their own id named, and both let the host begin.
-  if (hostPlayer.id == guestPlayer.id)
+  if (!hostPlayer.id.empty() && hostPlayer.id == guestPlayer.id)
     hostFirst = true;
-  else if (*first == hostPlayer.id)
+  else if (!first->empty() && *first == hostPlayer.id)
     hostFirst = true;
-  else if (*first != guestPlayer.id)
+  else if (first->empty() || *first != guestPlayer.id)
     return;  // each device would wait for the other: no move can be right
   rules::Variant variant;
   variant.layout = *layout;
