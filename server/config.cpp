@@ -154,6 +154,18 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return error;
         },
         "failed joins by name per second from all addresses together (10)"}},
+      {"referee",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          if (v != "on" && v != "off") return "expects on or off";
+          c.referee = v == "on";
+          return std::nullopt;
+        },
+        "relay only the match calls the game's rules allow: on or off (on)"}},
+      {"refused-calls-limit",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.refusedCallsLimit, 1, 1000000);
+        },
+        "refused match calls before a connection is dropped (8)"}},
       {"chat-app-id",
        {[](Config& c, const std::string& v) -> std::optional<std::string> {
           c.chatAppId = v;

@@ -41,6 +41,11 @@ struct Config {
   // Failed joins by name of all hosts together, per second (five seconds' worth at once).
   double joinMissesPerSecond = 10;
 
+  // The game's rooms relay only the match calls their match allows; a connection whose calls
+  // are refused this many times is dropped.
+  bool referee = true;
+  int refusedCallsLimit = 8;
+
   std::string chatAppId;  // empty: any application id is accepted
   std::size_t channelSubscriberLimit = 10000;
   int claimsPerHostPerMinute = 10;        // new chat user ids

@@ -36,7 +36,7 @@ class SessionRegistry {
 struct ServerContext {
   explicit ServerContext(const Config& settings)
       : config(settings),
-        rooms(settings.roomNameMin, settings.roomNameMax),
+        rooms(settings.roomNameMin, settings.roomNameMax, settings.referee),
         presence(settings.channelSubscriberLimit),
         hosts(settings),
         claims(settings.dataDir + "/claims.sqlite", settings.claimExpirySeconds * 1000),

@@ -106,7 +106,18 @@ class GameHandler final : public Handler {
   }
 
   void Handle(const PeerPtr& peer, protocol::Rpc& m, Clock::time_point readAt) {
-    InRoom(peer, [&] { return context_.rooms.Relay(seat_, std::move(m), readAt); });
+    if (!seat_) return Refuse(*peer, ErrorCode::NotInRoom);
+    const std::string method = m.method;
+    const std::optional<Refusal> refusal = context_.rooms.Relay(seat_, std::move(m), readAt);
+    if (!refusal) return;
+    Refuse(*peer, refusal->code, std::string(refusal->why));
+    if (refusal->code != ErrorCode::BadCall) return;
+    Log(LogLevel::Info, "referee.refused")("conn", peer->Id())("actor", seat_.actor)(
+        "method", method)("why", refusal->why);
+    // An honest device never sends a call its own board would not make: this one cheats.
+    if (++refusedCalls_ < context_.config.refusedCallsLimit) return;
+    ServerMetrics().Dropped(Drop::RefusedCalls);
+    peer->Close(ErrorCode::BadCall);
   }
 
   void Handle(const PeerPtr& peer, const protocol::Ping& m, Clock::time_point) {
@@ -170,6 +181,7 @@ class GameHandler final : public Handler {
   std::string version_;
   protocol::Json props_ = protocol::Json::object();
   Seat seat_;
+  int refusedCalls_ = 0;
 };
 
 }  // namespace

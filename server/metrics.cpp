@@ -27,6 +27,8 @@ const char* DropName(Drop reason) {
       return "name_guess";
     case Drop::ClaimLimit:
       return "claim_limit";
+    case Drop::RefusedCalls:
+      return "refused_calls";
     case Drop::Count:
       break;
   }

@@ -25,6 +25,7 @@ enum class Drop {
   HostConnections,  // the address has its maximum of connections
   NameGuess,        // a request by room name while its connection or host is slowed down
   ClaimLimit,       // a new chat user id beyond the address's claims this minute
+  RefusedCalls,     // a connection whose match calls the referee kept refusing
   Count
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "metrics.h"
+#include "referee.h"
 
 namespace tarn::server {
 
@@ -52,7 +53,22 @@ class Room {
   bool gone = false;            // removed from the directory; a late request finds no seat here
   std::vector<Member> members;  // in join order
   std::vector<protocol::ObjectInfo> objects;  // in creation order
+  Referee referee;
 };
+
+namespace {
+
+std::vector<Referee::Player> MatchPlayers(const Room& room) {
+  std::vector<Referee::Player> players;
+  for (const Member& m : room.members) {
+    const auto id = m.props.find("id");
+    players.push_back(
+        {m.actor, id != m.props.end() && id->is_string() ? id->get<std::string>() : std::string()});
+  }
+  return players;
+}
+
+}  // namespace
 
 std::string RoomDirectory::Key(const std::string& version, const std::string& name) {
   return version + '\n' + name;
@@ -181,6 +197,7 @@ bool RoomDirectory::Leave(const Seat& seat) {
                          [&](const Member& m) { return m.actor == seat.actor; });
   if (it == room.members.end()) return false;
   room.members.erase(it);
+  room.referee.Left(seat.actor);
   std::erase_if(room.objects, [&](const protocol::ObjectInfo& o) { return o.owner == seat.actor; });
   if (room.members.empty()) {
     room.host = 0;
@@ -241,18 +258,25 @@ std::optional<ErrorCode> RoomDirectory::Instantiate(const Seat& seat,
   return std::nullopt;
 }
 
-std::optional<ErrorCode> RoomDirectory::Relay(const Seat& seat, protocol::Rpc req,
-                                              Clock::time_point readAt) {
+std::optional<Refusal> RoomDirectory::Relay(const Seat& seat, protocol::Rpc req,
+                                            Clock::time_point readAt) {
   // Encoded before the lock; queued under it, so a call never reaches a player who has left
   // the room or arrives ahead of the events queued before it.
-  const Frame frame = MakeFrame(
-      protocol::RpcCall{req.view, std::move(req.method), seat.actor, std::move(req.args)});
+  const protocol::RpcCall call{req.view, std::move(req.method), seat.actor, std::move(req.args)};
+  const Frame frame = MakeFrame(call);
   Room& room = *seat.room;
   std::lock_guard roomLock(room.mutex);
-  if (!room.Find(seat.actor)) return ErrorCode::NotInRoom;
-  const bool known = std::any_of(room.objects.begin(), room.objects.end(),
-                                 [&](const protocol::ObjectInfo& o) { return o.view == req.view; });
-  if (!known) return ErrorCode::BadView;
+  if (!room.Find(seat.actor)) return Refusal{ErrorCode::NotInRoom, {}};
+  const auto object =
+      std::find_if(room.objects.begin(), room.objects.end(),
+                   [&](const protocol::ObjectInfo& o) { return o.view == call.view; });
+  if (object == room.objects.end()) return Refusal{ErrorCode::BadView, {}};
+  if (referee_) {
+    if (Referee::IsStart(call.method))
+      room.referee.Start(call.args, seat.actor, object->owner, room.host, MatchPlayers(room));
+    else if (auto why = room.referee.Check(call.method, call.args, seat.actor, object->owner))
+      return Refusal{ErrorCode::BadCall, *why};
+  }
   for (const Member& m : room.members)
     if (m.actor != seat.actor) m.peer->Send(frame, readAt);
   return std::nullopt;

@@ -25,6 +25,12 @@ namespace tarn::server {
 
 class Room;
 
+// Why a request in a room was refused: the code, and the referee's reason for a match call.
+struct Refusal {
+  net::protocol::ErrorCode code;
+  std::string_view why;
+};
+
 // A player's place in a room.
 struct Seat {
   std::shared_ptr<Room> room;
@@ -37,7 +43,9 @@ class RoomDirectory {
   using ErrorCode = net::protocol::ErrorCode;
   using Json = net::protocol::Json;
 
-  RoomDirectory(int nameMin, int nameMax) : nameMin_(nameMin), nameMax_(nameMax) {}
+  // referee: whether the game's match calls are checked against each room's match.
+  RoomDirectory(int nameMin, int nameMax, bool referee)
+      : nameMin_(nameMin), nameMax_(nameMax), referee_(referee) {}
 
   // Each sends "joined" to the peer and "playerEntered" to the others before returning, and
   // fills seat; on failure nothing changes and the code says why.
@@ -57,8 +65,7 @@ class RoomDirectory {
   std::optional<ErrorCode> SetHost(const Seat& seat, int actor);
   void SetProps(const Seat& seat, const Json& props);
   std::optional<ErrorCode> Instantiate(const Seat& seat, const net::protocol::Instantiate& req);
-  std::optional<ErrorCode> Relay(const Seat& seat, net::protocol::Rpc req,
-                                 Clock::time_point readAt);
+  std::optional<Refusal> Relay(const Seat& seat, net::protocol::Rpc req, Clock::time_point readAt);
 
   // Drops every room at shutdown (breaks the links between rooms and connections).
   void Clear();
@@ -75,6 +82,7 @@ class RoomDirectory {
 
   const int nameMin_;
   const int nameMax_;
+  const bool referee_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Room>> rooms_;
   // Per application version, the rooms join-random may enter, oldest first.

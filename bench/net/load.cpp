@@ -2,8 +2,10 @@
 //
 //   tarn_net_load pair  [--samples N]            relayed round trips of 100-byte calls through a
 //                                                trivial TCP relay (the floor), mosquitto (the
-//                                                peer) and tarn-server, interleaved in one run
-//   tarn_net_load rooms [--rooms N] [--seconds S] N rooms, each relaying one move pair per second
+//                                                peer) and tarn-server with its referee on and
+//                                                off (a move each), interleaved in one run
+//   tarn_net_load rooms [--rooms N] [--seconds S] N rooms, each relaying one pair of room calls
+//                                                a second (no match: the referee only looks)
 //   tarn_net_load guess [--hosts H] [--connections C] [--seconds S]
 //                                                H hosts (127.0.0.x) of C connections each guess
 //                                                the name of a hidden room, each connection as
@@ -502,45 +504,81 @@ struct LeanWs {
   }
 };
 
-std::vector<double> RunTarn(LeanWs& a, LeanWs& b, int samples) {
-  std::vector<double> rtts;
-  const std::string move = CallFrame("PlayerChaalEnd", 1001);
-  const std::string back = CallFrame("PlayerTurmEnd", 1001);
-  std::thread echo([&] {
-    for (int i = 0; i < samples; ++i) {
-      if (b.Read().empty()) return;
-      b.Say(back);
-    }
-  });
-  for (int i = 0; i < samples; ++i) {
-    const auto t0 = Clock::now();
-    a.Say(move);
-    if (a.Read().empty()) break;
-    rtts.push_back(Micros(Clock::now() - t0));
-  }
-  echo.join();
-  return rtts;
+// A call of the game's match as a device sends it.
+std::string MatchCall(int view, const char* method, const char* args = "") {
+  return std::string(R"({"t":"rpc","view":)") + std::to_string(view) + R"(,"method":")" + method +
+         R"(","args":[)" + args + "]}";
 }
 
-// A in room 10000 with its player object, B joined.
-bool MeetInRoom(uint16_t port, LeanWs& a, LeanWs& b) {
-  if (!a.Open(port) || !b.Open(port)) {
-    std::fprintf(stderr, "load: no WebSocket upgrade from tarn-server\n");
-    return false;
-  }
-  const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
-  a.Say(hello);
-  a.ReadUntil("welcome");
-  b.Say(hello);
-  b.ReadUntil("welcome");
-  a.Say(R"({"t":"createRoom","name":"10000","visible":false})");
-  a.ReadUntil("joined");
-  a.Say(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
-  b.Say(R"({"t":"joinRoom","name":"10000"})");
-  b.ReadUntil("joined");
-  a.ReadUntil("playerEntered");
-  return true;
+// Each side shuttles one piece between two points of its own board, forever legal.
+std::string ShuttleMove(int view, int64_t turn) {
+  return MatchCall(
+      view, "PlayerChaalEnd",
+      turn % 2 ? R"(4,"Vertex_17-21","Vertex_12-26")" : R"(0,"Vertex_12-26","Vertex_17-21")");
 }
+
+// A in room 10000 with its player object, B joined with its own, the match started with A to
+// move on the whole board.
+struct TarnPair {
+  LeanWs a, b;
+  int64_t turn = 0;
+
+  bool Meet(uint16_t port) {
+    if (!a.Open(port) || !b.Open(port)) {
+      std::fprintf(stderr, "load: no WebSocket upgrade from tarn-server\n");
+      return false;
+    }
+    const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
+    a.Say(hello);
+    a.ReadUntil("welcome");
+    b.Say(hello);
+    b.ReadUntil("welcome");
+    a.Say(R"({"t":"setProps","props":{"id":"bench-a"}})");
+    b.Say(R"({"t":"setProps","props":{"id":"bench-b"}})");
+    a.Say(R"({"t":"createRoom","name":"10000","visible":false})");
+    a.ReadUntil("joined");
+    a.Say(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
+    b.Say(R"({"t":"joinRoom","name":"10000"})");
+    b.ReadUntil("joined");
+    b.Say(R"({"t":"instantiate","view":2001,"template":"OnLinePlayer"})");
+    a.ReadUntil("objectCreated");
+    a.Say(MatchCall(1001, "TimeOverAndStartGameRPC", R"("bench-a",0)"));
+    return !b.ReadUntil("rpc").empty();
+  }
+
+  // Round trips of A's move, answered by B with a room call; then, untimed, A's turn end and
+  // B's move and turn end, so that every move is one the rules allow.
+  std::vector<double> Run(int samples) {
+    std::vector<double> rtts;
+    const std::string echo = MatchCall(2001, "HideButtonRPC");
+    const std::string endA = MatchCall(1001, "PlayerTurmEnd");
+    const std::string endB = MatchCall(2001, "PlayerTurmEnd");
+    const int64_t first = turn;
+    std::thread peer([&] {
+      for (int64_t t = first; t < first + samples; ++t) {
+        if (b.Read().empty()) return;  // A's move
+        b.Say(echo);
+        if (b.Read().empty()) return;  // A's turn end
+        b.Say(ShuttleMove(2001, t));
+        b.Say(endB);
+      }
+    });
+    for (int i = 0; i < samples; ++i, ++turn) {
+      const auto t0 = Clock::now();
+      a.Say(ShuttleMove(1001, turn));
+      const std::string answer = a.Read();
+      if (answer.find(R"("method":"HideButtonRPC")") == std::string::npos) {
+        std::fprintf(stderr, "load: the move was not relayed: %s\n", answer.c_str());
+        break;
+      }
+      rtts.push_back(Micros(Clock::now() - t0));
+      a.Say(endA);
+      if (a.Read().empty() || a.Read().empty()) break;  // B's move and turn end
+    }
+    peer.join();
+    return rtts;
+  }
+};
 
 int PairMode(const Options& o) {
   // Floor.
@@ -558,39 +596,47 @@ int PairMode(const Options& o) {
   mosquitto.pid = Spawn({o.mosquitto, "-c", dir + "/m.conf"});
   const int mb = MqttConnect(mqttPort, "load-b", "tarn/a2b");
   const int ma = MqttConnect(mqttPort, "load-a", "tarn/b2a");
-  // Ours.
-  TarnServer server;
-  if (fa < 0 || fb < 0 || ma < 0 || mb < 0 ||
-      !server.Start(o, {"--rate", "1000000", "--rate-burst", "1000000"})) {
-    std::fprintf(stderr, "load: could not start the three relays\n");
+  // Ours, with the referee and without it.
+  TarnServer server, bare;
+  const std::vector<std::string> fast = {"--rate", "1000000", "--rate-burst", "1000000"};
+  std::vector<std::string> bareFlags = fast;
+  bareFlags.insert(bareFlags.end(), {"--referee", "off"});
+  if (fa < 0 || fb < 0 || ma < 0 || mb < 0 || !server.Start(o, fast) || !bare.Start(o, bareFlags)) {
+    std::fprintf(stderr, "load: could not start the relays\n");
     return 1;
   }
-  LeanWs a, b;
-  if (!MeetInRoom(server.port, a, b)) return 1;
+  TarnPair refereed, plain;
+  if (!refereed.Meet(server.port) || !plain.Meet(bare.port)) return 1;
 
-  // Warm up, then interleave rounds so that all three see the same machine.
+  // Warm up, then interleave rounds so that all of them see the same machine.
   RunFloor(relay, fa, fb, 1000);
   RunMosquitto(ma, mb, 1000);
-  RunTarn(a, b, 1000);
-  std::vector<double> floor, peer, ours;
+  refereed.Run(1000);
+  plain.Run(1000);
+  std::vector<double> floor, peer, ours, off;
   const int rounds = 5, per = std::max(1, o.samples / rounds);
   for (int r = 0; r < rounds; ++r) {
     auto f = RunFloor(relay, fa, fb, per);
     auto m = RunMosquitto(ma, mb, per);
-    auto t = RunTarn(a, b, per);
+    auto t = refereed.Run(per);
+    auto u = plain.Run(per);
     floor.insert(floor.end(), f.begin(), f.end());
     peer.insert(peer.end(), m.begin(), m.end());
     ours.insert(ours.end(), t.begin(), t.end());
+    off.insert(off.end(), u.begin(), u.end());
   }
-  const Summary sf = Summarize(floor), sm = Summarize(peer), st = Summarize(ours);
+  const Summary sf = Summarize(floor), sm = Summarize(peer), st = Summarize(ours),
+                su = Summarize(off);
   std::printf("relayed round trip of 100-byte messages, %zu samples each (microseconds)\n",
               st.count);
-  std::printf("%-22s %8s %8s %8s\n", "", "p50", "p99", "max");
-  std::printf("%-22s %8.1f %8.1f %8.1f\n", "floor (TCP relay)", sf.p50, sf.p99, sf.max);
-  std::printf("%-22s %8.1f %8.1f %8.1f\n", "mosquitto (QoS 0)", sm.p50, sm.p99, sm.max);
-  std::printf("%-22s %8.1f %8.1f %8.1f\n", "tarn-server", st.p50, st.p99, st.max);
+  std::printf("%-26s %8s %8s %8s\n", "", "p50", "p99", "max");
+  std::printf("%-26s %8.1f %8.1f %8.1f\n", "floor (TCP relay)", sf.p50, sf.p99, sf.max);
+  std::printf("%-26s %8.1f %8.1f %8.1f\n", "mosquitto (QoS 0)", sm.p50, sm.p99, sm.max);
+  std::printf("%-26s %8.1f %8.1f %8.1f\n", "tarn-server", st.p50, st.p99, st.max);
+  std::printf("%-26s %8.1f %8.1f %8.1f\n", "tarn-server, referee off", su.p50, su.p99, su.max);
   std::printf("tarn / floor: p50 %.2fx, p99 %.2fx; tarn / mosquitto: p50 %.2fx, p99 %.2fx\n",
               st.p50 / sf.p50, st.p99 / sf.p99, st.p50 / sm.p50, st.p99 / sm.p99);
+  std::printf("referee on / off: p50 %.2fx, p99 %.2fx\n", st.p50 / su.p50, st.p99 / su.p99);
   shutdown(fa, SHUT_RDWR);
   close(fa);
   close(fb);
@@ -780,7 +826,7 @@ class Room {
       stats_.ready++;
       if (onReady_) onReady_();
     } else if (f.find(R"("t":"rpc")") != std::string::npos) {
-      b_.Send(CallFrame("PlayerTurmEnd", 1001, SequenceOf(f)));
+      b_.Send(CallFrame("HideButtonRPC", 1001, SequenceOf(f)));
     } else if (f.find(R"("t":"error")") != std::string::npos ||
                f.find(R"("t":"joinFailed")") != std::string::npos ||
                f.find(R"("t":"bye")") != std::string::npos) {
@@ -816,7 +862,7 @@ class Room {
       it = outstanding_.erase(it);
     }
     outstanding_[++sequence_] = now;
-    a_.Send(CallFrame("PlayerChaalEnd", 1001, sequence_));
+    a_.Send(CallFrame("RPC_GameModeUpdate", 1001, sequence_));
     timer_.expires_after(1s);
     timer_.async_wait([this](beast::error_code e) { Tick(e); });
   }
@@ -1075,11 +1121,11 @@ int GuessMode(const Options& o) {
 
 // ---- claims mode: a relaying pair while new chat ids are claimed as fast as possible
 
-Summary RoundTrips(LeanWs& a, LeanWs& b, std::chrono::seconds span) {
+Summary RoundTrips(TarnPair& pair, std::chrono::seconds span) {
   std::vector<double> rtts;
   const auto end = Clock::now() + span;
   while (Clock::now() < end) {
-    auto batch = RunTarn(a, b, 200);
+    auto batch = pair.Run(200);
     rtts.insert(rtts.end(), batch.begin(), batch.end());
     if (batch.empty()) break;
   }
@@ -1093,10 +1139,10 @@ int ClaimsMode(const Options& o) {
     std::fprintf(stderr, "load: could not start tarn-server\n");
     return 1;
   }
-  LeanWs a, b;
-  if (!MeetInRoom(server.port, a, b)) return 1;
-  RunTarn(a, b, 1000);  // warm up
-  const Summary quiet = RoundTrips(a, b, std::chrono::seconds(o.seconds));
+  TarnPair pair;
+  if (!pair.Meet(server.port)) return 1;
+  pair.Run(1000);  // warm up
+  const Summary quiet = RoundTrips(pair, std::chrono::seconds(o.seconds));
 
   std::atomic<bool> flooding{true};
   std::atomic<int64_t> claimed{0}, refused{0};
@@ -1116,7 +1162,7 @@ int ClaimsMode(const Options& o) {
       }
     });
   const auto floodStart = Clock::now();
-  const Summary loaded = RoundTrips(a, b, std::chrono::seconds(o.seconds));
+  const Summary loaded = RoundTrips(pair, std::chrono::seconds(o.seconds));
   const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
   flooding = false;
   for (auto& t : flood) t.join();

@@ -66,7 +66,8 @@ class NetViews : public ::testing::Test {
     return badges;
   }
 
-  ServerProcess server;
+  // The calls here are no match's: the server's referee would refuse them.
+  ServerProcess server{{"--referee", "off"}};
   engine::Engine engine;
   net::MultiplayerClient local;
   GameClient remote{server.url()};

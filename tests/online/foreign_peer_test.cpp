@@ -1,7 +1,8 @@
 // The game against a peer that is not the game: a plain multiplayer client in the same room
 // speaks the match's remote calls by their names and arguments. What the game sends arrives in
 // that shape, what it is sent in that shape is played, and what is malformed, out of range or
-// not the host's to say is ignored.
+// not the host's to say is ignored: by the game itself with the server's referee off, and with
+// it on, by the server first.
 #include <map>
 #include <thread>
 
@@ -13,7 +14,7 @@ namespace {
 
 class ForeignPeer : public OnlineMatch {
  protected:
-  ForeignPeer() : peer(server.url()) {}
+  explicit ForeignPeer(Refereeing how = Refereeing::kOff) : OnlineMatch(how), peer(server.url()) {}
 
   // Runs the lines on the player while the peer keeps up with the room.
   bool Run(Player& player, const std::string& lines) {
@@ -251,8 +252,13 @@ void PrintTo(const Cheat& c, std::ostream* os) {
 const Json kPeersMove = {0, "Vertex_12-26", "Vertex_17-21"};
 const Json kPeersSecondMove = {0, "Vertex_13-25", "Vertex_18-20"};
 
-class ForeignCheats : public ForeignPeer, public ::testing::WithParamInterface<Cheat> {
+// Each cheat with the server's referee on (refused there) and off (ignored by the game).
+class ForeignCheats : public ::testing::WithParamInterface<std::tuple<Cheat, bool>>,
+                      public ForeignPeer {
  protected:
+  ForeignCheats()
+      : ForeignPeer(std::get<1>(GetParam()) ? Refereeing::kCheated : Refereeing::kOff) {}
+
   // The peer hosts a friend room on the whole board, the game joins, and the game moves first.
   void StartMatch() {
     peer.client.SetLocalPlayerProperties(
@@ -300,7 +306,7 @@ class ForeignCheats : public ForeignPeer, public ::testing::WithParamInterface<C
 
 // Each is ignored: the board stays as it was, and the match goes on as if nothing had come.
 TEST_P(ForeignCheats, AreIgnoredAndTheMatchGoesOn) {
-  const Cheat& c = GetParam();
+  const Cheat& c = std::get<0>(GetParam());
   StartMatch();
   ASSERT_FALSE(HasFatalFailure());
   BoardState board = ReadBoard(*a);
@@ -326,6 +332,9 @@ TEST_P(ForeignCheats, AreIgnoredAndTheMatchGoesOn) {
   // Longer than the pause after a turn's end: a turn passed by mistake would show by then.
   Pump(1500ms);
   EXPECT_EQ(ReadBoard(*a), board) << Describe(ReadBoard(*a));
+  if (refereeing == Refereeing::kCheated) {
+    EXPECT_EQ(RefusedCalls(server), int(c.sent.size())) << "every cheat refused by the server";
+  }
   EXPECT_TRUE(Run(*a, std::string("expect inactive podiumScreen\n") +
                           (c.inPeersTurn ? "expect active oppPlayer/m_Arrow\n"
                                          : "expect active youPlayer/m_Arrow\n") +
@@ -352,27 +361,34 @@ TEST_P(ForeignCheats, AreIgnoredAndTheMatchGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ForeignCheats,
-    ::testing::Values(
-        Cheat{"ALegalMoveOutOfTurn", false, false, {{false, "PlayerChaalEnd", kPeersMove}}, ""},
-        Cheat{"TwoMovesInOneTurn", true, true, {{false, "PlayerChaalEnd", kPeersSecondMove}}, ""},
-        // The game's 13 to 18, named as the peer sees it.
-        Cheat{"AMoveOfTheGamesOwnPiece",
-              true,
-              false,
-              {{false, "PlayerChaalEnd", {4, "Vertex_25-13", "Vertex_20-18"}}},
-              "expect inactive " + Point(13) + "/13/ringSprite\n"},
-        Cheat{"ATurnEndWithoutAMove", true, false, {{false, "PlayerTurmEnd", Json::array()}}, ""},
-        Cheat{"ATurnEndOnTheGamesOwnView",
-              false,
-              false,
-              {{true, "PlayerTurmEnd", Json::array()}},
-              ""},
-        Cheat{"GameOverAtSixteenAll",
-              false,
-              false,
-              {{false, "GameOverRPC", Json::array()}, {true, "GameOverRPC", Json::array()}},
-              ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            Cheat{"ALegalMoveOutOfTurn", false, false, {{false, "PlayerChaalEnd", kPeersMove}}, ""},
+            Cheat{
+                "TwoMovesInOneTurn", true, true, {{false, "PlayerChaalEnd", kPeersSecondMove}}, ""},
+            // The game's 13 to 18, named as the peer sees it.
+            Cheat{"AMoveOfTheGamesOwnPiece",
+                  true,
+                  false,
+                  {{false, "PlayerChaalEnd", {4, "Vertex_25-13", "Vertex_20-18"}}},
+                  "expect inactive " + Point(13) + "/13/ringSprite\n"},
+            Cheat{
+                "ATurnEndWithoutAMove", true, false, {{false, "PlayerTurmEnd", Json::array()}}, ""},
+            Cheat{"ATurnEndOnTheGamesOwnView",
+                  false,
+                  false,
+                  {{true, "PlayerTurmEnd", Json::array()}},
+                  ""},
+            Cheat{"GameOverAtSixteenAll",
+                  false,
+                  false,
+                  {{false, "GameOverRPC", Json::array()}, {true, "GameOverRPC", Json::array()}},
+                  ""}),
+        ::testing::Bool()),
+    [](const auto& param) {
+      return std::string(std::get<0>(param.param).name) +
+             (std::get<1>(param.param) ? "_Refereed" : "_ByTheGame");
+    });
 
 TEST_F(ForeignPeer, AGuestCannotStartOrCloseTheHostsRoom) {
   a = std::make_unique<Player>("alice", Options(61));

@@ -52,6 +52,27 @@ double SecondsSince(std::chrono::steady_clock::time_point then) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
 }
 
+int RefusedCalls(const ServerProcess& server) {
+  const std::string metrics = server.Get("/metrics").second;
+  const std::string key = "tarn_errors_total{code=\"badCall\"} ";
+  const auto at = metrics.find(key);
+  return at == std::string::npos ? -1 : std::atoi(metrics.c_str() + at + key.size());
+}
+
+OnlineMatch::OnlineMatch(Refereeing how)
+    : refereeing(how),
+      server(how == Refereeing::kOff ? std::vector<std::string>{"--referee", "off"}
+                                     : std::vector<std::string>{}) {}
+
+void OnlineMatch::TearDown() {
+  // The referee and the game agree on every call an honest device makes.
+  // (A test that stopped the server has nothing to read.)
+  const int refused = RefusedCalls(server);
+  if (refereeing == Refereeing::kHonest && refused >= 0) {
+    EXPECT_EQ(refused, 0) << Logs();
+  }
+}
+
 Player::Options OnlineMatch::Options(uint32_t seed, std::string scene) const {
   Player::Options options;
   options.serverUrl = server.url();

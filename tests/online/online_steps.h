@@ -39,9 +39,19 @@ Player::Options ShortKeepAlive(Player::Options options);
 // Seconds on the wall clock since then.
 double SecondsSince(std::chrono::steady_clock::time_point then);
 
+// How the fixture's server referees the match: on, with two real games that never send a call it
+// refuses; on, with a cheat in the room; or off, for a test that composes positions the server
+// cannot see, or that speaks to the game's own checks.
+enum class Refereeing { kHonest, kCheated, kOff };
+
+// The number of match calls the server has refused.
+int RefusedCalls(const ServerProcess& server);
+
 // Two players of one online match, on one server.
 class OnlineMatch : public ::testing::Test {
  protected:
+  explicit OnlineMatch(Refereeing refereeing = Refereeing::kHonest);
+  void TearDown() override;
   Player::Options Options(uint32_t seed, std::string scene = "OnLineModeScene") const;
   // A makes a world room and B joins it; A taps Go. Both are then in the match. Each enters its
   // name in the lobby first unless it has a profile already.
@@ -58,6 +68,7 @@ class OnlineMatch : public ::testing::Test {
   void ExpectBoards(Player& first, Player& second, const BoardState& expected);
   std::string Logs();
 
+  const Refereeing refereeing;
   ServerProcess server;
   std::unique_ptr<Player> a, b;
 };

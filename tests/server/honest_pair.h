@@ -37,7 +37,7 @@ class HonestPair {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastSent_ >= 50ms) {
       lastSent_ = now;
-      a_.client.Call(view_, "PlayerChaalEnd", NetTarget::Others, Json::array({int(sent_++)}));
+      a_.client.Call(view_, "RPC_GameModeUpdate", NetTarget::Others, Json::array({int(sent_++)}));
     }
     a_.client.Service();
     b_.client.Service();

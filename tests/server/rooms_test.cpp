@@ -44,17 +44,18 @@ TEST_F(Rooms, TwoPlayersMeetAtRandomAndExchangeCallsInOrder) {
 
   std::vector<NetCall> received;
   b.client.SetCallHandler(viewA, &received, [&](const NetCall& c) { received.push_back(c); });
+  // Room calls: no match has started, so the referee would refuse match calls.
   constexpr int kCalls = 50;  // within the default rate limit
   for (int i = 0; i < kCalls; ++i)
-    ASSERT_TRUE(a.client.Call(viewA, i % 2 ? "PlayerTurmEnd" : "PlayerChaalEnd", NetTarget::Others,
-                              Json::array({i, "Vertex_12-26", "Vertex_7-31"})));
+    ASSERT_TRUE(a.client.Call(viewA, i % 2 ? "HideButtonRPC" : "RPC_GameModeUpdate",
+                              NetTarget::Others, Json::array({i, "Vertex_12-26", "Vertex_7-31"})));
   ASSERT_TRUE(WaitBoth(a, b, [&] { return received.size() == kCalls; }));
   for (int i = 0; i < kCalls; ++i) {
     int sequence = -1;
     ASSERT_TRUE(received[i].Int(0, sequence));
     EXPECT_EQ(sequence, i);
     EXPECT_EQ(received[i].senderActor, 1);
-    EXPECT_EQ(received[i].method, i % 2 ? "PlayerTurmEnd" : "PlayerChaalEnd");
+    EXPECT_EQ(received[i].method, i % 2 ? "HideButtonRPC" : "RPC_GameModeUpdate");
   }
 }
 
@@ -227,7 +228,7 @@ TEST_F(Rooms, APlayerWhoDropsIsReportedAndTheServerStampsTheSender) {
     ASSERT_TRUE(raw.ReadType("joined"));
     // A claimed sender is ignored; the server writes the real one.
     raw.SendText(R"({"t":"rpc","view":)" + std::to_string(viewA) +
-                 R"(,"method":"GameOverRPC","sender":1,"args":[]})");
+                 R"(,"method":"HideButtonRPC","sender":1,"args":[]})");
     ASSERT_TRUE(a.Wait([&] { return calls.size() == 1; }));
     EXPECT_EQ(calls[0].senderActor, 2);
   }  // the raw client's socket closes here

@@ -84,7 +84,7 @@ int Run(int seconds, int pairCount) {
     if (now >= nextCall) {  // every pair makes a move every 200 ms
       nextCall = now + 200ms;
       for (Pair& p : pairs) {
-        p.a->client.Call(p.view, "PlayerChaalEnd", NetTarget::Others,
+        p.a->client.Call(p.view, "RPC_GameModeUpdate", NetTarget::Others,
                          Json::array({p.sent++, "Vertex_12-26", "Vertex_7-31"}));
         ++calls;
       }

@@ -61,6 +61,8 @@ std::string_view CodeText(ErrorCode code) {
       return "no such networked object of yours";
     case ErrorCode::BadActor:
       return "no such player in the room";
+    case ErrorCode::BadCall:
+      return "a match call the rules do not allow now";
     case ErrorCode::BadSecret:
       return "this user id is claimed with another secret";
     case ErrorCode::BadApp:
