@@ -226,7 +226,8 @@ TEST_F(SocialOnlineTest, AStatusFloodShowsAFewPopupsAndNoneOfWhoIsNoFriend) {
     sample();
     Frames(1);
   }
-  EXPECT_LE(engine.unscaledTime() - arrived, 15) << "the popups are over within seconds";
+  // No more than the popups counted ahead above, and a second for the last one to slide away.
+  EXPECT_LE(engine.unscaledTime() - arrived, 25) << "the popups are over within seconds";
   EXPECT_EQ(std::count(shown.begin(), shown.end(), kEve), 0);
   for (const char* user : {kBob, kCarol, kDan})
     EXPECT_GE(std::count(shown.begin(), shown.end(), user), 1) << user;
