@@ -68,22 +68,12 @@ std::optional<Kind> KindOf(char32_t c) {
 
 // The code points of text; each byte of a bad sequence gives U+FFFD, which no name holds.
 std::vector<char32_t> Decode(std::string_view text) {
-  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
   std::vector<char32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : 3;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool good = (lead < 0x80 || (lead >= 0xC0 && lead < 0xF8)) && i + extra < text.size();
-    for (std::size_t k = 1; good && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      good = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Over-long forms and surrogates would hide one character as another.
-    good = good && c >= kLeast[extra] && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
-    out.push_back(good ? c : char32_t{0xFFFD});
-    i += good ? extra + 1 : 1;
+  while (!text.empty()) {
+    char32_t c = 0;
+    const std::size_t length = DecodeOne(text, c);
+    out.push_back(length ? c : char32_t{0xFFFD});
+    text.remove_prefix(length ? length : 1);
   }
   return out;
 }
@@ -154,6 +144,25 @@ bool IsBlank(char32_t c) {
 }
 
 }  // namespace
+
+std::size_t DecodeOne(std::string_view text, char32_t& c) {
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (text.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead >= 0x80 && (lead < 0xC0 || lead >= 0xF8)) return 0;
+  const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : 3;
+  if (extra >= text.size()) return 0;
+  char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  // Over-long forms and surrogates would hide one character as another.
+  if (code < kLeast[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+  c = code;
+  return extra + 1;
+}
 
 std::size_t Length(std::string_view text) {
   return Decode(text).size();

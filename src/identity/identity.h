@@ -24,6 +24,10 @@ NameFault CheckName(std::string_view name);
 // What the player is told; "" for None.
 std::string_view Message(NameFault fault);
 
+// The character of the well-formed UTF-8 sequence at the start of text, and its length in bytes;
+// 0 where none starts there (a stray, truncated, over-long, surrogate or too large one).
+std::size_t DecodeOne(std::string_view text, char32_t& c);
+
 // Characters of valid UTF-8 (each byte of a bad sequence counts as one).
 std::size_t Length(std::string_view text);
 
