@@ -3,6 +3,7 @@
 #include "rules/match_end.h"
 #include "rules/moves.h"
 #include "rules/names.h"
+#include "runtime/net/protocol/game_messages.h"
 
 namespace tarn::server {
 namespace {
@@ -14,13 +15,8 @@ constexpr std::string_view kGameOver = "GameOverRPC";
 
 // An argument as the game reads it: a 32-bit integer, or a string.
 std::optional<int> IntArg(const Referee::Json& args, std::size_t i) {
-  if (i >= args.size() || !args[i].is_number_integer()) return std::nullopt;
-  const Referee::Json& value = args[i];
-  if (value.is_number_unsigned()
-          ? value.get<uint64_t>() > uint64_t(INT32_MAX)
-          : value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
-    return std::nullopt;
-  return value.get<int>();
+  if (i >= args.size() || !net::protocol::IsInt32(args[i])) return std::nullopt;
+  return args[i].get<int>();
 }
 
 const std::string* StringArg(const Referee::Json& args, std::size_t i) {

@@ -9,13 +9,6 @@ bool IsShortString(const Json& value, std::size_t maxBytes) {
   return value.is_string() && value.get_ref<const std::string&>().size() <= maxBytes;
 }
 
-bool IsInt32(const Json& value) {
-  if (!value.is_number_integer()) return false;
-  if (value.is_number_unsigned()) return value.get<uint64_t>() <= uint64_t(INT32_MAX);
-  const int64_t number = value.get<int64_t>();
-  return number >= INT32_MIN && number <= INT32_MAX;
-}
-
 bool ReadActor(Reader& r, const char* key, int& out) {
   return r.Int(key, out, 1, kMaxActor);
 }
@@ -73,6 +66,13 @@ bool ReadList(Reader& r, const char* key, std::size_t maxItems,
 }
 
 }  // namespace
+
+bool IsInt32(const Json& value) {
+  if (!value.is_number_integer()) return false;
+  if (value.is_number_unsigned()) return value.get<uint64_t>() <= uint64_t(INT32_MAX);
+  const int64_t number = value.get<int64_t>();
+  return number >= INT32_MIN && number <= INT32_MAX;
+}
 
 void to_json(Json& j, const PlayerInfo& p) {
   j = Json{{"actor", p.actor}, {"props", p.props}};

@@ -15,6 +15,8 @@ namespace tarn::net::protocol {
 // booleans. Remote-call arguments: a list of at most kMaxArgs scalars (null, bool, number, short
 // string). Both are checked on every read.
 bool ReadProps(Reader& r, const char* key, Json& out);
+// A whole number that fits 32 bits, as properties and call arguments carry them.
+bool IsInt32(const Json& value);
 bool ReadArgs(Reader& r, const char* key, Json& out);
 
 struct PlayerInfo {
