@@ -7,12 +7,12 @@
 namespace tarn {
 namespace {
 
-constexpr float kFadeSeconds = 1;
+constexpr float kRowFadeSeconds = 1;
 constexpr float kMarkFadeDelay = 2;
 constexpr float kButtonBackDelay = 3;
 
 void FadeAfter(UIWidget* widget, float delay, float alpha) {
-  TweenAlpha* fade = TweenAlpha::Begin(widget->gameObject(), kFadeSeconds, alpha);
+  TweenAlpha* fade = TweenAlpha::Begin(widget->gameObject(), kRowFadeSeconds, alpha);
   fade->delay = delay;
 }
 

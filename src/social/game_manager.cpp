@@ -5,8 +5,8 @@ namespace tarn {
 namespace {
 
 constexpr Vector3 kBannerAway{0, 400, 0};
-constexpr float kSlideSeconds = 0.5f;
-constexpr float kFadeSeconds = 0.5f;
+constexpr float kBannerSlideSeconds = 0.5f;
+constexpr float kBannerFadeSeconds = 0.5f;
 constexpr float kShownSeconds = 5;
 
 }  // namespace
@@ -28,7 +28,7 @@ void GameManager::ShowGameInvite() {
   if (m_BoxCollider) m_BoxCollider->gameObject()->SetActive(true);
   banner->transform.localPosition = kBannerAway;
   TweenAlpha::Begin(banner, 0, 1);
-  TweenPosition::Begin(banner, kSlideSeconds, {0, 0, 0})->method = Ease::EaseOut;
+  TweenPosition::Begin(banner, kBannerSlideSeconds, {0, 0, 0})->method = Ease::EaseOut;
   CancelInvoke("HideGameInvite");
   Invoke("HideGameInvite", kShownSeconds, [this] { HideGameInvite(nullptr); });
 }
@@ -38,7 +38,7 @@ void GameManager::HideGameInvite(GameObject*) {
   if (m_BoxCollider) m_BoxCollider->gameObject()->SetActive(false);
   GameObject* banner = m_PlayWithLive.get();
   if (!banner || !banner->activeSelf()) return;
-  TweenAlpha* fade = TweenAlpha::Begin(banner, kFadeSeconds, 0);
+  TweenAlpha* fade = TweenAlpha::Begin(banner, kBannerFadeSeconds, 0);
   fade->onFinished.clear();
   fade->onFinished.emplace_back(this, [this] { BannerFaded(); });
 }

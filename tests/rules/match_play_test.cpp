@@ -11,7 +11,7 @@
 namespace tarn::rules::testing {
 namespace {
 
-constexpr Variant kTriangles{RuleSet::kSixteen, 2, kNear, Captures::kChain};
+constexpr Variant kSixteenOnTriangles{RuleSet::kSixteen, 2, kNear, Captures::kChain};
 
 // A player that steps its one piece between two points.
 ChooseMove Shuttle(int a, int b) {
@@ -53,7 +53,7 @@ ChooseMove Wanderer(std::map<std::uint64_t, int>& visits) {
 
 TEST(PlayMatch, ThePositionOnTheBoardTheThirdTimeDraws) {
   const MatchRecord record =
-      PlayMatch(Compose(kTriangles, {7}, {31}), {Shuttle(7, 8), Shuttle(31, 30)});
+      PlayMatch(Compose(kSixteenOnTriangles, {7}, {31}), {Shuttle(7, 8), Shuttle(31, 30)});
   EXPECT_EQ(record.winner, std::nullopt);
   EXPECT_EQ(record.end, MatchEnd::kRepetition);
   EXPECT_EQ(record.turns, 8);  // the start comes back after four turns and again after eight
@@ -62,9 +62,9 @@ TEST(PlayMatch, ThePositionOnTheBoardTheThirdTimeDraws) {
 TEST(PlayMatch, TheTurnLimitDraws) {
   std::map<std::uint64_t, int> visits;
   const ChooseMove wanderer = Wanderer(visits);
-  constexpr Variant kWholeBoard{RuleSet::kSixteen, 0, kNear, Captures::kChain};
+  constexpr Variant kSixteenWholeBoard{RuleSet::kSixteen, 0, kNear, Captures::kChain};
   const MatchRecord record =
-      PlayMatch(Compose(kWholeBoard, {1, 3}, {35, 37}), {wanderer, wanderer});
+      PlayMatch(Compose(kSixteenWholeBoard, {1, 3}, {35, 37}), {wanderer, wanderer});
   EXPECT_EQ(record.winner, std::nullopt);
   EXPECT_EQ(record.end, MatchEnd::kTurnLimit);
   EXPECT_EQ(record.turns, kMaxTurns);
@@ -82,12 +82,12 @@ TEST(PlayMatch, ASideWithoutAMoveHasLostBeforeItPlays) {
 TEST(PlayMatch, APlayerWithNoAnswerForfeits) {
   // The far side could move, but this player only knows a shuttle it cannot make.
   const MatchRecord record =
-      PlayMatch(Compose(kTriangles, {7}, {31}), {Shuttle(7, 8), Shuttle(27, 28)});
+      PlayMatch(Compose(kSixteenOnTriangles, {7}, {31}), {Shuttle(7, 8), Shuttle(27, 28)});
   EXPECT_EQ(record.winner, kNear);
   EXPECT_EQ(record.turns, 1);
 }
 
-ChooseMove Level(Computer& computer, std::uint64_t nodes) {
+ChooseMove PlayedBy(Computer& computer, std::uint64_t nodes) {
   return [&computer, nodes](const Position& position, std::span<const std::uint64_t> history) {
     SearchLimits limits;
     limits.nodes = nodes;
@@ -110,8 +110,8 @@ TEST(PlayMatch, HardBeatsEasyFromEverySeat) {
           Rehash(start);
           Computer hard(Level::kHard, 1, 14), easy(Level::kEasy, 2 + tiger + 2 * first);
           std::array<ChooseMove, 2> players;
-          players[hardSide] = Level(hard, 2000);
-          players[Other(hardSide)] = Level(easy, 0);
+          players[hardSide] = PlayedBy(hard, 2000);
+          players[Other(hardSide)] = PlayedBy(easy, 0);
           const MatchRecord record = PlayMatch(start, players);
           EXPECT_EQ(record.winner, hardSide) << NameOf(variant) << " first " << int{first};
         }

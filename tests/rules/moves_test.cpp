@@ -186,15 +186,15 @@ void PrintTo(const EndCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class MatchEnd : public ::testing::TestWithParam<EndCase> {};
+class EndOfMatch : public ::testing::TestWithParam<EndCase> {};
 
-TEST_P(MatchEnd, LoserAtTheStartOfTheTurn) {
+TEST_P(EndOfMatch, LoserAtTheStartOfTheTurn) {
   const EndCase& c = GetParam();
   EXPECT_EQ(Loser(Compose(c.variant, c.near, c.far, c.toMove)), c.loser);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Composed, MatchEnd,
+    Composed, EndOfMatch,
     ::testing::Values(
         EndCase{"GoesOn", kLocal0, {9}, {37}, kNear, std::nullopt},
         EndCase{"NearHasNoPieceLeft", kLocal0, {}, {37}, kFar, kNear},

@@ -24,15 +24,11 @@ struct Attempt {
   std::string reason;
 };
 
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-
 // Runs one statement to its end; the first column of its first row goes to firstValue.
 int Run(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-  std::unique_ptr<sqlite3_stmt, FinalizeStatement> stmt(raw);
+  Statement stmt(raw);
   if (rc != SQLITE_OK) return rc;
   bool first = true;
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {

@@ -8,11 +8,6 @@
 namespace tarn::storage {
 namespace {
 
-struct FinalizeStatement {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-
 // Leaves a shared statement ready for its next use however the current one ends; a statement
 // left mid-step would hold a read transaction open.
 class InUse {
