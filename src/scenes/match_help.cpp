@@ -19,20 +19,21 @@ UIButton* AddTopButton(GameObject* parent, std::string name, std::string caption
 }
 
 GameObject* AddMarker(GameObject* board, std::string name) {
-  UISprite* glow = AddSprite(board, std::move(name), "glow", {}, 18, 0.75f);
-  glow->color = kHintGreen;
-  TweenScale* pulse = TweenScale::Begin(glow->gameObject(), 0.6f, {0.9f, 0.9f, 1});
-  pulse->from = {0.6f, 0.6f, 1};
+  // A ring over the piece (or the empty point) that breathes, drawn above the pieces.
+  UISprite* ring = AddSprite(board, std::move(name), "piece_ring", {}, 24, 1.6f);
+  ring->color = kHintGreen;
+  TweenScale* pulse = TweenScale::Begin(ring->gameObject(), 0.6f, {1.1f, 1.1f, 1});
+  pulse->from = {0.9f, 0.9f, 1};
   pulse->style = UITweener::Style::PingPong;
   pulse->method = Ease::EaseInOut;
-  glow->gameObject()->SetActive(false);
-  return glow->gameObject();
+  ring->gameObject()->SetActive(false);
+  return ring->gameObject();
 }
 
 // A plate with a line of text over the board's edge, between the pieces and a side's panel.
 GameObject* AddPlate(GameObject* parent, std::string name, float y, Vector2 size) {
   GameObject* plate = AddPanel(parent, std::move(name), 5, {0, y, 0});
-  AddSizedSprite(plate, "bg", "panel_toast", {}, 0, size)->color = {1, 1, 1, 0.95f};
+  AddSizedSprite(plate, "bg", "panel_toast", {}, 0, size);
   plate->SetActive(false);
   return plate;
 }
@@ -47,7 +48,7 @@ void BuildMatchHelp(GameObject* parent, GameObject* board, InGameManagerScript& 
   m.m_HintTo = AddMarker(board, "m_HintTo");
   GameObject* hint = AddPlate(parent, "m_HintPlate", 388, {420, 52});
   m.m_HintPlate = hint;
-  m.lbl_Hint = AddLabel(hint, "lbl_Hint", "", {0, 2, 0}, 1, 28, palette::kInk, {400, 44}, true);
+  m.lbl_Hint = AddLabel(hint, "lbl_Hint", "", {0, 2, 0}, 1, 28, kHintGreen, {400, 44}, true);
 
   GameObject* table = AddPlate(parent, "m_TablePlate", -390, {560, 56});
   m.m_TablePlate = table;
@@ -60,7 +61,7 @@ void BuildMatchHelp(GameObject* parent, GameObject* board, InGameManagerScript& 
   bar->fillAmount = 0;
   m.spr_TableBar = bar;
   m.lbl_Table = AddLabel(table, "lbl_Table", "Preparing perfect play 0 %", {-40, 9, 0}, 2, 22,
-                         palette::kInk, {420, 30}, true);
+                         palette::kCream, {420, 30}, true);
   UIButton* cancel =
       AddButton(table, "m_TableCancelButton", "btn_red_small", {215, 0, 0}, 2, 0.42f);
   AddLabel(cancel->gameObject(), "caption", "Cancel", {0, 3, 0}, 3, 22, palette::kCream, {90, 30},
