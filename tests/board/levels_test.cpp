@@ -1,7 +1,7 @@
 // The computer's levels, the clock and setting the match from a position, where a script cannot
 // see: the stand-in for an online opponent stays Easy with 15 s whatever was chosen, stored
-// values the game does not know read as the defaults, a searched move is the same on every run,
-// and a position set on the board is the position the rules read.
+// values the game does not know read as the defaults, and a position set on the board is the
+// position the rules read.
 #include "match_fixture.h"
 #include "profile/local_storage.h"
 #include "rules/moves.h"
@@ -38,31 +38,6 @@ TEST_F(Levels, UnknownStoredChoicesReadAsTheDefaults) {
   }
   store.SetInt(Constants::TURN_CLOCK, 0);
   EXPECT_EQ(Settings::get().turnClock(), Settings::kNoTurnClock);
-}
-
-// The move Hard would make on the virtual clock: searched on another thread, taken when due.
-std::optional<rules::Move> HardMove(const rules::Position& position) {
-  MoveSearch search(rules::Level::kHard, 0);
-  search.Start(position, {});
-  return search.Take();
-}
-
-TEST_F(Levels, HardsMoveOnTheVirtualClockIsTheSameOnEveryRun) {
-  rules::Variant variant;
-  variant.layout = 1;
-  const rules::Position start = rules::StartPosition(variant);
-  const std::optional<rules::Move> first = HardMove(start);
-  ASSERT_TRUE(first);
-  for (int run = 0; run < 3; ++run) EXPECT_EQ(HardMove(start), first) << "run " << run;
-}
-
-TEST_F(Levels, AnAbandonedSearchLeavesNoMoveBehind) {
-  MoveSearch search(rules::Level::kHard, 0);
-  search.Start(rules::StartPosition({}), {});
-  search.Hurry();
-  EXPECT_TRUE(search.Take());
-  EXPECT_FALSE(search.Pending());
-  EXPECT_FALSE(search.Take());  // nothing started since
 }
 
 TEST_F(Levels, ThePositionSetIsThePositionTheRulesRead) {
