@@ -34,10 +34,10 @@ struct Summary {
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1))]; };
-    std::printf("%s: %zu frames, median %.3f ms, p99 %.3f ms, max %.3f ms, over 16 ms: %zu\n",
-                what, sorted.size(), at(0.5), at(0.99), sorted.back(),
-                static_cast<size_t>(std::count_if(sorted.begin(), sorted.end(),
-                                                  [](double m) { return m > 16; })));
+    std::printf("%s: %zu frames, median %.3f ms, p99 %.3f ms, max %.3f ms, over 16 ms: %zu\n", what,
+                sorted.size(), at(0.5), at(0.99), sorted.back(),
+                static_cast<size_t>(
+                    std::count_if(sorted.begin(), sorted.end(), [](double m) { return m > 16; })));
   }
 };
 
