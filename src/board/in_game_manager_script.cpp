@@ -1,4 +1,5 @@
-// The match scene's start, the local set-up screen, the pause button and the back key.
+// The match scene's start, the local set-up screen (with the computer's level and the clock), the
+// pause button and the back key.
 #include "board/in_game_manager_script.h"
 
 #include "board/podium_screen.h"
@@ -8,21 +9,13 @@
 #include "shell/constants.h"
 #include "shell/pause_screen_script.h"
 #include "shell/settings.h"
+#include "shell/shown.h"
 
 namespace tarn {
 namespace {
 
-void Show(const Ref<GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
-}
-
 template <class T>
-void ShowOwner(const Ref<T>& component, bool shown) {
-  if (component) component->gameObject()->SetActive(shown);
-}
-
-template <class T>
-bool Showing(const Ref<T>& component) {
+bool ShowingInScene(const Ref<T>& component) {
   return component && component->gameObject()->activeInHierarchy();
 }
 
@@ -67,7 +60,18 @@ void InGameManagerScript::Start() {
                      {m_GameMode0, &InGameManagerScript::GameMode0OnTap},
                      {m_GameMode1, &InGameManagerScript::GameMode1OnTap},
                      {m_GameMode2, &InGameManagerScript::GameMode2OnTap},
+                     {m_HintButton, &InGameManagerScript::HintButtonOnTap},
+                     {m_UndoButton, &InGameManagerScript::UndoButtonOnTap},
+                     {m_TableCancelButton, &InGameManagerScript::TableCancelButtonOnTap},
                  });
+  for (int i = 0; i < 4; ++i) {
+    if (m_LevelButtons[i])
+      m_LevelButtons[i]->onClick.emplace_back(this,
+                                              [this, i](GameObject*) { LevelButtonOnTap(i); });
+    if (m_ClockButtons[i])
+      m_ClockButtons[i]->onClick.emplace_back(this,
+                                              [this, i](GameObject*) { ClockButtonOnTap(i); });
+  }
 
   // A random layout in every mode; an online match replaces it when it starts.
   switch (LayoutOfDraw(Random::Range(1, 100))) {
@@ -85,39 +89,46 @@ void InGameManagerScript::Start() {
     // The waiting room gave the seat to the computer and reloaded the scene.
     Settings::isSetBotAI = false;
     Show(m_ModeScreen, false);
-    ShowOwner(onLineControllerScript, false);
+    Show(onLineControllerScript, false);
     InitPlayer("");
     return;
   }
   if (Settings::isOnLineMode) {
     MultiplayerService().SetBackgroundTimeout(15);
-    ShowOwner(onLineControllerScript, true);
+    Show(onLineControllerScript, true);
     if (onLineControllerScript)
       onLineControllerScript->_Callback =
           Callback<std::string, int>(this, &InGameManagerScript::ReadyForGame);
     return;
   }
-  ShowOwner(onLineControllerScript, false);
+  Show(onLineControllerScript, false);
   const bool computer = Settings::get().IsAiMode;
   if (m_HeaderiCon)
     m_HeaderiCon->spriteName = computer ? "computer_button 2" : "local_multiplayer_button 2";
   if (lbl_ModeScreenHeader) lbl_ModeScreenHeader->text = computer ? "vs computer" : "vs friend";
   if (lbl_UnderLIne) lbl_UnderLIne->text = std::string(computer ? 15 : 13, '_');
-  ShowOwner(m_TigerButton, computer);
-  ShowOwner(m_GoatButton, computer);
+  Show(m_TigerButton, computer);
+  Show(m_GoatButton, computer);
   Show(m_Tiger_Line, computer);
   Show(m_Goat_Line, computer);
   if (m_Cointainer) m_Cointainer->transform.localPosition = {0, computer ? -50.0f : -150.0f, 0};
+  // Against a friend there is no level to choose, and the clock takes the place of the sides.
+  Show(m_LevelRow, computer);
+  if (m_ClockRow && !computer && m_TigerButton)
+    m_ClockRow->transform.localPosition.y = m_TigerButton->transform().localPosition.y;
+  ShowLevel(Settings::get().computerLevel());
+  ShowClock(Settings::get().turnClock());
   ShowRuleSet(true);
   Show(m_ModeScreen, true);
 }
 
 void InGameManagerScript::Update() {
+  UpdateHelp();
   if (!Input::GetBackKeyDown()) return;
   if (WaitingRoom* room = onLineControllerScript.get(); room && room->gameObject()->activeSelf()) {
-    if (Showing(room->m_BackButton) || Showing(room->m_OkButton))
+    if (ShowingInScene(room->m_BackButton) || ShowingInScene(room->m_OkButton))
       room->BackButtonTap(nullptr);
-    else if (Showing(room->m_GoButton))
+    else if (ShowingInScene(room->m_GoButton))
       room->GoButtonTap(nullptr);
     return;
   }
@@ -133,7 +144,7 @@ void InGameManagerScript::PauseButtonTap(GameObject*) {
   if (ResultsShowing()) return;
   if (!Settings::isOnLineMode) Settings::isPause = true;
   PlayTap();
-  ShowOwner(pauseScreenScript, true);
+  Show(pauseScreenScript, true);
   // Online the match goes on behind the pause screen.
   if (Settings::isOnLineMode) return;
   Time::SetTimeScale(0);
@@ -201,7 +212,32 @@ void InGameManagerScript::GoatButtonOnTap(GameObject*) {
 void InGameManagerScript::PlayButtonOnTap(GameObject*) {
   PlayTap();
   Show(m_ModeScreen, false);
+  againstComputer_ = Settings::get().IsAiMode;
+  if (againstComputer_) computerLevel = Settings::get().computerLevel();
+  iTurnClock = Settings::get().turnClock();
   InitPlayer("");
+}
+
+void InGameManagerScript::ShowLevel(rules::Level level) {
+  for (size_t i = 0; i < m_LevelSelected.size(); ++i)
+    Show(m_LevelSelected[i], i == static_cast<size_t>(level));
+}
+
+void InGameManagerScript::ShowClock(int seconds) {
+  for (size_t i = 0; i < m_ClockSelected.size(); ++i)
+    Show(m_ClockSelected[i], Settings::kTurnClocks[i] == seconds);
+}
+
+void InGameManagerScript::LevelButtonOnTap(int level) {
+  PlayTap();
+  Settings::get().SetComputerLevel(static_cast<rules::Level>(level));
+  ShowLevel(static_cast<rules::Level>(level));
+}
+
+void InGameManagerScript::ClockButtonOnTap(int clock) {
+  PlayTap();
+  Settings::get().SetTurnClock(Settings::kTurnClocks[clock]);
+  ShowClock(Settings::kTurnClocks[clock]);
 }
 
 void InGameManagerScript::BackButtonOnTap(GameObject*) {

@@ -2,6 +2,7 @@
 // move choice, the turn timer and the side panel (name, turn arrow, live-piece counter).
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,18 @@
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/ui.h"
+#include "rules/bitboard.h"
+#include "rules/board.h"
 #include "shell/sound_manager.h"
 
 namespace tarn {
 
 class InGameManagerScript;
 class Kelv_GotiScript;
+class MoveSearch;
+
+// The name of the piece on each point, by point number ("" for none).
+using PieceNames = std::array<std::string, rules::kPointCount + 1>;
 
 // What a side reports through CallBack: the first turn of the match is to start, or its own turn
 // is over.
@@ -60,7 +67,7 @@ class Kelv_PlayerScript : public Component {
   std::string playerId;
 
   // --- Timer
-  float fMaxTimeToChaal = 15;
+  float fMaxTimeToChaal = 15;  // 0: no clock, and no automatic move
   float fTimerTime = 0;
   Ref<UISprite> spr_TimerBg;
   Ref<UILabel> lbl_TimerCount;
@@ -94,6 +101,13 @@ class Kelv_PlayerScript : public Component {
   void HideBoxCollider();
   void ShowGameOver();
   int iNoOfGotiLive() const;
+  // Replaces the side's pieces by pieces on those points, named as given (else by the point).
+  void SetPieces(rules::Bitboard points, const PieceNames* names);
+  // Stops whatever the side's turn has under way (routines, timer, banners, selection), so that
+  // the board can be set anew.
+  void ResetTurn();
+  // The player's turn, with no move of it made yet.
+  bool IsWaitingForMove() const;
 
   // --- The computer
   Routine AIChaalForNormalMode();
@@ -142,6 +156,11 @@ class Kelv_PlayerScript : public Component {
   // The computer's and the time-out's move: both select through the piece's own operation and
   // move through TapOnVertex; they differ in their waits and in preferring captures.
   Routine AutoMove(Chooser chooser, bool withCaptures, float firstWait);
+  // The rest of the computer's turn at a level above Easy: the searched move, through the same
+  // selection and tap, at the same moments.
+  Routine SearchedMove();
+  MoveSearch* ComputerSearch() const;
+  void PlacePiece(int point, const std::string& name);
   void DropSelection(bool always);
   void SelectPieceOn(GameObject* vertex);
   // Empties the piece list and reports the turn once: this side had no move and loses.

@@ -62,6 +62,7 @@ void InGameManagerScript::InitPlayer(const std::string& whoCanStartGame) {
                            computer ? "Computer" : "Player-2", listVertex);
     opp->CallBack = callBack;
     nearFirst = NearMovesFirst(Random::Range(0, 100));
+    PrepareMatchHelp();
   }
   StartCoroutine(IE_PlayerHandler(nearFirst, kMatchStart));
 }
@@ -111,9 +112,11 @@ Routine InGameManagerScript::IE_PlayerHandler(bool isMe, int status) {
   if (status == kMatchStart) {
     for (Kelv_PlayerScript* side : {you, opp}) online ? side->HideBoxCollider() : side->TurnEnd();
     sideToMove = SideOf(isMe);
+    RecordTurnStart();
     (isMe ? you : opp)->TurnStart();
   } else if (status == kTurnOver) {
     sideToMove = SideOf(!isMe);
+    RecordTurnStart();
     if (isMe) {
       you->TurnEnd();
       opp->TurnStart();

@@ -5,6 +5,7 @@
 #include "board/in_game_manager_script.h"
 #include "board/kelv_goti_script.h"
 #include "board/kelv_player_script.h"
+#include "board/move_search.h"
 #include "profile/util.h"
 #include "shell/settings.h"
 
@@ -75,10 +76,24 @@ void Kelv_PlayerScript::ReportNoMove() {
   CallBack(isMe, kTurnOver);
 }
 
+MoveSearch* Kelv_PlayerScript::ComputerSearch() const {
+  const InGameManagerScript* manager = _InGameManagerScript.get();
+  return manager ? manager->computerSearch.get() : nullptr;
+}
+
 Routine Kelv_PlayerScript::AutoMove(Chooser chooser, bool withCaptures, float firstWait) {
   const bool computer = chooser == Chooser::Computer;
   DropSelection(!computer);
   if (!computer && !Settings::isTigerGoatMode) listDirection.Clear();
+  // A level above Easy thinks from the start of its turn, on its own thread.
+  if (MoveSearch* search = computer ? ComputerSearch() : nullptr) {
+    const InGameManagerScript& manager = *_InGameManagerScript;
+    search->UseTable(manager.MatchTable());
+    search->Start(manager.BoardPosition(SideOf(isMe)), manager.EarlierPositions());
+    co_await WaitForSeconds{firstWait};
+    co_await SearchedMove();
+    co_return;
+  }
   co_await WaitForSeconds{firstWait};
 
   // The computer prefers captures; a late player's move is any legal move.
@@ -106,6 +121,31 @@ Routine Kelv_PlayerScript::AutoMove(Chooser chooser, bool withCaptures, float fi
     const Ref<GameObject> to = RandomEntry(choices);
     TapOnVertex(to.get());
   }
+  if (listOfNextVertex.empty()) ReportNoMove();
+}
+
+Routine Kelv_PlayerScript::SearchedMove() {
+  co_await WaitForSeconds{1.0f};
+  // The piece is selected now. In a window a search still running is hurried and gives its best
+  // move within a frame or two; on the virtual clock Take waits for it without time passing.
+  if (MoveSearch* search = ComputerSearch();
+      search && Time::followsWallClock() && !search->Done()) {
+    search->Hurry();
+    co_await WaitUntil{[this] {
+      const MoveSearch* s = ComputerSearch();
+      return !s || s->Done();
+    }};
+  }
+  MoveSearch* search = ComputerSearch();
+  const std::optional<rules::Move> move = search ? search->Take() : std::nullopt;
+  const InGameManagerScript* manager = _InGameManagerScript.get();
+  if (move && manager) SelectPieceOn(manager->VertexAt(move->from));
+  co_await WaitForSeconds{1.0f};
+  manager = _InGameManagerScript.get();
+  GameObject* to = move && manager ? manager->VertexAt(move->to) : nullptr;
+  if (to &&
+      std::find(listOfNextVertex.begin(), listOfNextVertex.end(), to) != listOfNextVertex.end())
+    TapOnVertex(to);
   if (listOfNextVertex.empty()) ReportNoMove();
 }
 

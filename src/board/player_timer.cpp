@@ -1,5 +1,6 @@
-// The turn timer: a 15 s countdown ring and number with a ticking sound that grows louder, the
-// time-over banner and the random move made for a late side; the opponent-left banner.
+// The turn timer: a countdown ring and number (15 s, or the clock the set-up chose) with a
+// ticking sound that grows louder, the time-over banner and the random move made for a late
+// side; the opponent-left banner.
 #include <cmath>
 
 #include "board/in_game_manager_script.h"
@@ -11,6 +12,11 @@
 namespace tarn {
 
 void Kelv_PlayerScript::StartTimer() {
+  // Without a clock the turn waits for its move as long as it takes.
+  if (fMaxTimeToChaal <= 0) {
+    StopTimer();
+    return;
+  }
   if (Settings::get().isGameSoundFX()) {
     if (m_TimerSounObj) m_TimerSounObj->SetActive(true);
     if (timerAudioSource) timerAudioSource->SetVolume(0);

@@ -53,17 +53,8 @@ void Kelv_PlayerScript::InitAndDrawVertex(bool bMe, bool bAi, bool bTiger, bool 
   isGoat = bGoat;
   if (!plrName.empty() && lbl_Name) lbl_Name->text = plrName;
   const bool tigerList = Settings::isTigerGoatMode && bTiger;
-  for (int b : StartPoints(bMe, tigerList, PlayerProfile::iModeType)) {
-    if (b < 1 || b > static_cast<int>(listVertex.size()) || !listVertex[b - 1]) continue;
-    GameObject* piece = Instantiate(prf_Vertex, listVertex[b - 1].get());
-    if (!piece) continue;
-    piece->SetName(std::to_string(b));
-    piece->transform.localScale = {1, 1, 1};
-    piece->transform.localPosition = {1, 1, 1};
-    if (auto* goti = piece->GetComponent<Kelv_GotiScript>())
-      goti->InitGoti(this, gotiColor, bMe, bTiger, bGoat);
-    listGoti.emplace_back(piece);
-  }
+  for (int b : StartPoints(bMe, tigerList, PlayerProfile::iModeType))
+    PlacePiece(b, std::to_string(b));
   if (isAI) return;
   // Both human sides hear every tap on a point; the one without a selected piece ignores it.
   for (const Ref<GameObject>& vertex : listVertex) {
@@ -72,6 +63,58 @@ void Kelv_PlayerScript::InitAndDrawVertex(bool bMe, bool bAi, bool bTiger, bool 
     if (!button) button = vertex->AddComponent<UIButton>();
     button->AddOnClick(this, &Kelv_PlayerScript::TapOnVertex);
   }
+}
+
+void Kelv_PlayerScript::PlacePiece(int point, const std::string& name) {
+  if (point < 1 || point > static_cast<int>(listVertex.size()) || !listVertex[point - 1]) return;
+  GameObject* piece = Instantiate(prf_Vertex, listVertex[point - 1].get());
+  if (!piece) return;
+  piece->SetName(name);
+  piece->transform.localScale = {1, 1, 1};
+  piece->transform.localPosition = {1, 1, 1};
+  if (auto* goti = piece->GetComponent<Kelv_GotiScript>())
+    goti->InitGoti(this, gotiColor, isMe, isTiger, isGoat);
+  listGoti.emplace_back(piece);
+}
+
+void Kelv_PlayerScript::SetPieces(rules::Bitboard points, const PieceNames* names) {
+  for (const Ref<GameObject>& piece : listGoti) {
+    if (!piece) continue;
+    // Off the board at once, so that the points read empty before the end of the frame.
+    piece->SetActive(false);
+    piece->SetParent(gameObject());
+    Destroy(piece.get());
+  }
+  listGoti.clear();
+  for (int k = 1; k <= rules::kPointCount; ++k)
+    if (points & rules::Bit(k))
+      PlacePiece(k, names && !(*names)[k].empty() ? (*names)[k] : std::to_string(k));
+}
+
+void Kelv_PlayerScript::ResetTurn() {
+  StopAllCoroutines();
+  StopTimer();
+  HideOnlineTimeOutBg();
+  StopPulse();
+  HideBoxCollider();
+  if (InGameManagerScript* manager = _InGameManagerScript.get())
+    manager->HideAllLineAndVertexActived();
+  goVertexFrom = nullptr;
+  listOfNextVertex.clear();
+  listDirection.Clear();
+  dicKillVertex.Clear();
+  listActiveScledGoti.clear();
+  goKillerGoti = nullptr;
+  iKillingCount = 0;
+  bGotiMoving = false;
+  isTouchEnable = true;
+  isCallBackSended = false;
+  isCallEndLoopKill = false;
+}
+
+bool Kelv_PlayerScript::IsWaitingForMove() const {
+  // The arrow shows from the turn's start to its end; a time-out ends the turn before its move.
+  return !isAI && !bGotiMoving && m_Arrow && m_Arrow->activeSelf();
 }
 
 void Kelv_PlayerScript::TurnStart() {

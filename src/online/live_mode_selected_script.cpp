@@ -2,7 +2,6 @@
 
 #include "identity/identity.h"
 #include "online/share_links.h"
-#include "online/shown.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
 #include "platform/multiplayer.h"
@@ -11,6 +10,7 @@
 #include "shell/constants.h"
 #include "shell/cv_admob_ad.h"
 #include "shell/settings.h"
+#include "shell/shown.h"
 #include "social/chat_manager.h"
 
 namespace tarn {
@@ -28,9 +28,6 @@ const char* NameProblem(const std::string& name) {
   const identity::NameFault fault = identity::CheckName(name);
   return fault == identity::NameFault::None ? nullptr : identity::Message(fault).data();
 }
-
-using online::Show;
-using online::Showing;
 
 bool ChatConnected() {
   ChatManager* chat = ChatManager::Instance.get();

@@ -5,7 +5,6 @@
 #include "board/in_game_manager_script.h"
 #include "online/hero_script.h"
 #include "online/share_links.h"
-#include "online/shown.h"
 #include "platform/alerts.h"
 #include "platform/device.h"
 #include "profile/player_profile.h"
@@ -13,12 +12,11 @@
 #include "shell/bind_taps.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
+#include "shell/shown.h"
 #include "social/chat_manager.h"
 
 namespace tarn {
 namespace {
-
-using online::Show;
 
 void SetText(const Ref<UILabel>& label, std::string text) {
   if (label) label->text = std::move(text);

@@ -3,14 +3,13 @@
 #include "board/kelv_player_script.h"
 #include "online/hero_script.h"
 #include "online/on_line_controller_script.h"
-#include "online/shown.h"
 #include "profile/player_profile.h"
 #include "profile/util.h"
 #include "shell/constants.h"
 #include "shell/settings.h"
+#include "shell/shown.h"
 
 namespace tarn {
-using online::Show;
 
 void OnLineControllerScript::HideGoAndBack() {
   Show(m_GoButton, false);

@@ -401,6 +401,10 @@ struct Time {
   static float timeScale();
   static void SetTimeScale(float scale);
   static int64_t frameCount();
+  // The frames follow the wall clock (the window). On the virtual clock of a headless run or a
+  // test, game time says nothing of how long other work takes, so a result from another thread
+  // is waited for when it is due: that keeps a run repeatable.
+  static bool followsWallClock();
 };
 
 // The shared generator of the game; seedable for repeatable runs.

@@ -45,12 +45,11 @@ std::optional<std::string> Util::ReadTextFromFile(const std::string& filePath) {
   return std::move(text).str();
 }
 
-bool Util::WriteTextToFile(const std::string& filePath, const std::string& text,
-                           std::string& error) {
+bool Util::WriteTextToFile(const std::string& filePath, std::string_view text, std::string& error) {
   const std::string partial = filePath + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << text;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) {
       error = "cannot write " + partial;

@@ -103,7 +103,7 @@ class Util {
   static std::optional<std::string> ReadTextFromFile(const std::string& filePath);
   // Replaces a file's text through a file beside it, so that a failure leaves the old text whole.
   // On failure the reason goes to error.
-  static bool WriteTextToFile(const std::string& filePath, const std::string& text,
+  static bool WriteTextToFile(const std::string& filePath, std::string_view text,
                               std::string& error);
 
   // The game's debug lines, to the engine's debug log (DebugLog); context names the object the

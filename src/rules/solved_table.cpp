@@ -48,6 +48,14 @@ bool IsSolvedVariant(RuleSet rules, int layout) {
   return rules == RuleSet::kTigerGoat ? layout == 1 || layout == 2 : layout == 2;
 }
 
+const char* RuleSetName(RuleSet rules) {
+  return rules == RuleSet::kSixteen ? "sixteen" : "tiger-goat";
+}
+
+std::string TableFileName(RuleSet rules, int layout) {
+  return std::string(RuleSetName(rules)) + "-" + std::to_string(layout) + ".tarnsolve";
+}
+
 SolvedTable::SolvedTable(PositionIndex index, std::vector<std::uint8_t> values)
     : index_(std::move(index)), values_(std::move(values)) {
   assert(values_.size() == index_.Size());

@@ -17,6 +17,11 @@ namespace tarn::rules {
 // sixteen-pieces game on the two triangles.
 bool IsSolvedVariant(RuleSet rules, int layout);
 
+// "sixteen" or "tiger-goat".
+const char* RuleSetName(RuleSet rules);
+// The file a variant's table is kept in: "tiger-goat-1.tarnsolve", "sixteen-2.tarnsolve".
+std::string TableFileName(RuleSet rules, int layout);
+
 struct TableCounts {
   std::uint64_t wins = 0, draws = 0, losses = 0;
   int longest = 0;  // the most turns to the end of any position

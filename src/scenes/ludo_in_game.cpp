@@ -28,6 +28,7 @@ void BuildLudoInGame() {
   AddSprite(root, "logo", "logo_wordmark", {-230, 585, 0}, 1, 0.38f);
   manager->m_PauseButton = AddButton(root, "m_PauseButton", "btn_pause", {300, 585, 0}, 1, 0.8f);
 
+  BuildMatchHelp(root, board, *manager);
   BuildSetUpScreen(root, *manager);
   manager->pauseScreenScript = BuildPauseScreen(root, sounds);
   manager->podiumScreen = BuildPodium(root, sounds);

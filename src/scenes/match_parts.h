@@ -23,6 +23,9 @@ void BuildBoard(GameObject* parent, std::vector<Ref<GameObject>>& points,
 Kelv_PlayerScript* BuildSidePanel(GameObject* parent, bool near, InGameManagerScript* manager,
                                   SoundManager* sounds);
 void BuildSetUpScreen(GameObject* parent, InGameManagerScript& manager);
+// Against the computer: the hint and undo buttons, the hint's markers and plate, and the bar of a
+// solved table being made.
+void BuildMatchHelp(GameObject* parent, GameObject* board, InGameManagerScript& manager);
 PauseScreenScript* BuildPauseScreen(GameObject* parent, SoundManager* sounds);
 PodiumScreen* BuildPodium(GameObject* parent, SoundManager* sounds);
 // "Goti" (a piece) and "MultipleKill" (the capture banner).

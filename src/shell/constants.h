@@ -15,6 +15,10 @@ class Constants {
  public:
   static constexpr std::string_view IS_GAME_MUSIC = LocalStorageKeys::IS_GAME_MUSIC;
   static constexpr std::string_view IS_GAME_SOUND_FX = LocalStorageKeys::IS_GAME_SOUND_FX;
+  // The computer's level ("easy", "medium", "hard", "perfect") and the turn clock of a match on
+  // this device (15, 30 or 60 seconds, or 0 for none), as the set-up screen last chose them.
+  static constexpr std::string_view COMPUTER_LEVEL = "COMPUTER_LEVEL";
+  static constexpr std::string_view TURN_CLOCK = "TURN_CLOCK";
 
   static constexpr std::string_view MainMenu = "MainMenu";
   static constexpr std::string_view LudoInGame = "LudoInGame";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "rules/computer.h"
 
 namespace tarn {
 
@@ -20,6 +21,18 @@ class Settings {
   void SetGameMusic(bool on);
   bool isGameSoundFX() const;
   void SetGameSoundFX(bool on);
+
+  // The set-up screen's choices for a match on this device, read from and written to the store
+  // like the switches. A missing or unknown value reads as Easy and 15 s.
+  rules::Level computerLevel() const;
+  void SetComputerLevel(rules::Level level);
+  // Seconds per turn, or kNoTurnClock.
+  int turnClock() const;
+  void SetTurnClock(int seconds);
+  static constexpr int kNoTurnClock = 0;
+  static constexpr int kTurnClocks[] = {15, 30, 60, kNoTurnClock};
+  // The default, and always the clock online (and of the computer that stands in for an opponent).
+  static constexpr int kStandardTurnClock = 15;
 
   // Each switch: the stored value, or true when the store has none; then written back.
   void retrieveSettings();

@@ -149,5 +149,43 @@ TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {
       << Logs();
 }
 
+// The clock and level chosen for matches on the device are not the online match's: a turn still
+// has 15 s, and there is neither hint nor undo.
+TEST_F(RefereedMatch, AClockChosenOnTheDeviceLeavesOnlineTurnsAtFifteenSeconds) {
+  a = std::make_unique<Player>("alice", Options(11, "MainMenu"));
+  b = std::make_unique<Player>("bob", Options(12, "MainMenu"));
+  for (Player* p : {a.get(), b.get()})
+    ASSERT_TRUE(
+        p->Run("frames 3\n"
+               "tap m_PrivacyOkButton\n"
+               "type avatarNickNameScript/m_PlayerInput \"" +
+               p->name() +
+               "\"\n"
+               "tap avatarNickNameScript/m_CloseButton\n"
+               "wait 2.5\n"
+               "tap m_PlayWithComp\n"
+               "frames 2\n"
+               "tap m_ClockButtons_2\n"
+               "tap m_LevelButtons_3\n"
+               "expect stored TURN_CLOCK \"60\"\n"
+               "tap m_ModeScreen/m_BackButton\n"
+               "until scene MainMenu within 2\n"
+               "until active HouseAdInterstitial within 5\n"
+               "tap HouseAdClose\n"
+               "tap m_OnLineButton\n"
+               "until scene OnLineModeScene within 2\n"
+               "frames 1\n"))
+        << Logs();
+  MeetAndStart(/*nameInLobby=*/false);
+  Player* first = FirstMover();
+  ASSERT_NE(first, nullptr) << Logs();
+  EXPECT_TRUE(
+      first->Run("until active youPlayer/spr_TimerBg within 5\n"
+                 "expect text youPlayer/lbl_TimerCount \"15\"\n"
+                 "expect inactive m_HintButton\n"
+                 "expect inactive m_UndoButton\n"))
+      << Logs();
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -6,14 +6,6 @@
 
 namespace tarn::engine_tool {
 
-const char* RuleSetName(rules::RuleSet rules) {
-  return rules == rules::RuleSet::kSixteen ? "sixteen" : "tiger-goat";
-}
-
-std::string TableFileName(rules::RuleSet rules, int layout) {
-  return std::string(RuleSetName(rules)) + "-" + std::to_string(layout) + ".tarnsolve";
-}
-
 rules::ReadTable LoadTable(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {std::nullopt, "cannot open " + path};

@@ -104,6 +104,8 @@ class Engine {
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
   int64_t frameCount() const { return frameCount_; }
+  bool followsWallClock() const { return wallClock_; }
+  void SetFollowsWallClock(bool follows) { wallClock_ = follows; }
 
   std::mt19937& random() { return random_; }
   void Seed(uint32_t seed) { random_.seed(seed); }
@@ -150,6 +152,7 @@ class Engine {
   double time_ = 0, unscaledTime_ = 0;
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, timeScale_ = 1;
   int64_t frameCount_ = 0;
+  bool wallClock_ = false;
   bool backKeyDown_ = false;
   std::function<bool()> backKeyTaker_;
   bool paused_ = false;

@@ -207,6 +207,9 @@ void Time::SetTimeScale(float scale) {
 int64_t Time::frameCount() {
   return Engine::Current().frameCount();
 }
+bool Time::followsWallClock() {
+  return Engine::Current().followsWallClock();
+}
 
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;

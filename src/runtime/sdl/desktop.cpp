@@ -77,8 +77,10 @@ class DesktopLoop {
     // A vsynced present waits for the display itself; the loop then only sleeps most of the way.
     if (window_.Vsync()) clock_.interval *= 0.75;
     clock_.lastInput = Now();  // the first moments after start count as busy
+    engine_.SetFollowsWallClock(true);
   }
   ~DesktopLoop() {
+    engine_.SetFollowsWallClock(false);
     wake_->open = false;
     engine_.SetWaker({});
   }

@@ -6,7 +6,7 @@
 
 #include "platform/engine.h"
 
-namespace tarn::online {
+namespace tarn {
 
 template <class T>
 GameObject* ObjectOf(const Ref<T>& o) {
@@ -27,4 +27,4 @@ bool Showing(const Ref<T>& o) {
   return object && object->activeSelf();
 }
 
-}  // namespace tarn::online
+}  // namespace tarn
