@@ -17,6 +17,7 @@
 #include "platform/device.h"
 #include "platform/storage.h"
 #include "runtime/engine/engine.h"
+#include "runtime/engine/environment.h"
 #include "runtime/engine/services.h"
 #include "runtime/headless/headless_device.h"
 #include "runtime/headless/number.h"
@@ -236,6 +237,11 @@ int Launch(int argc, char** argv, const std::function<void()>& registerScenes,
   desktop.soundsFolder = engine::ResourceFolder("sounds");
   desktop.screenshotPath = options->screenshot;
   desktop.screenshotAfterFrames = options->screenshotFrames;
+  // The window in points (the default is a phone's shape); the canvas fits inside whatever size.
+  desktop.windowWidth = static_cast<int>(
+      engine::EnvironmentNumber("TARN_WINDOW_WIDTH", desktop.windowWidth, 180, 8192));
+  desktop.windowHeight = static_cast<int>(
+      engine::EnvironmentNumber("TARN_WINDOW_HEIGHT", desktop.windowHeight, 320, 8192));
   engine.StartScene(first);
   const int status = sdl::RunDesktop(engine, desktop);
   InstallSettingsStore(nullptr);

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "engine/fixture.h"
 #include "platform/ui.h"
@@ -95,6 +97,63 @@ TEST_F(EngineTest, ColourAlphaAndCounterTweens) {
   EXPECT_EQ(label->text, "14");  // half-way from 16 to 12
   Frames(12);
   EXPECT_EQ(label->text, "12");
+}
+
+// A tween to the value its object already has (the menu's colour tweens every few seconds) asks
+// for no frames while it plays: only for the one that ends it, or none when it never ends.
+TEST_F(EngineTest, TweensThatChangeNothingAskOnlyForTheFrameThatEndsThem) {
+  GameObject* button = CreateObject("button");
+  button->AddComponent<UISprite>()->color = Color::White();
+  GameObject* other = CreateObject("other");
+  const double never = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<UITweener*()> begin;
+    bool soon;
+    double due;  // seconds after the first frame; never: no frame is due
+  };
+  const Case cases[] = {
+      {"colour to its own colour", [&] { return TweenColor::Begin(button, 0.5f, Color::White()); },
+       false, 0.5},
+      {"delayed, to where it is",
+       [&] {
+         TweenPosition* t = TweenPosition::Begin(other, 0.5f, {0, 0, 0});
+         t->delay = 0.25f;
+         return t;
+       },
+       false, 0.75},
+      {"ping-pong that changes nothing",
+       [&] {
+         TweenScale* t = TweenScale::Begin(other, 0.3f, {1, 1, 1});
+         t->style = UITweener::Style::PingPong;
+         return t;
+       },
+       false, never},
+      {"a colour that changes", [&] { return TweenColor::Begin(button, 0.5f, Color::Black()); },
+       true, never},
+      {"a counter from 3 to 3", [&] { return TweenLabelCounter::Begin(other, 0.5f, 3, 3); }, false,
+       0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UITweener* tween = c.begin();
+    int finished = 0;
+    tween->onFinished.emplace_back(nullptr, [&] { ++finished; });
+    const double start = engine.unscaledTime();
+    Frames(1);
+    EXPECT_EQ(engine.NeedsFrameSoon(), c.soon);
+    if (c.soon || c.due == never)
+      EXPECT_EQ(engine.NextDueUnscaledTime(), never);
+    else
+      EXPECT_NEAR(engine.NextDueUnscaledTime(), start + c.due, 1e-4);
+    if (c.due != never) {
+      Seconds(c.due + 0.02);
+      EXPECT_EQ(finished, 1) << "ends on time";
+      EXPECT_EQ(engine.NextDueUnscaledTime(), never);
+    }
+    tween->SetEnabled(false);
+    button->GetComponent<UISprite>()->color = Color::White();
+  }
 }
 
 }  // namespace

@@ -525,6 +525,36 @@ TEST_F(WindowTest, SleepsWhenNothingMovesAndWakesForTheNextTimer) {
   EXPECT_LT(finisher->finishedAt, 1.6);
 }
 
+// Frames asked for that change nothing on screen (a poll, a timer that moves nothing) are run but
+// not drawn; only frames that look different are drawn and shown.
+TEST_F(WindowTest, PresentsOnlyTheFramesThatShowSomethingNew) {
+  FrameCounts counts;
+  DesktopOptions options;
+  options.counts = &counts;
+  struct Phase {
+    int64_t frames = 0, presents = 0;
+  };
+  Phase still, moving;
+  ASSERT_EQ(Run(options,
+                [&] {
+                  GameObject* swatch = Find("Swatch");
+                  auto* probe = CreateObject("Probe")->AddComponent<FrameProbe>();
+                  probe->step = [&, swatch](int frame) {
+                    RequestFrame();
+                    // A component added now first runs in the next frame.
+                    if (frame == 30) TweenPosition::Begin(swatch, 2, {0, 0, 0});
+                    if (frame == 31) still = {counts.frames, counts.presents};
+                    if (frame == 43)
+                      moving = {counts.frames - still.frames, counts.presents - still.presents};
+                    if (frame == 50) CurrentDevice().Quit();
+                  };
+                }),
+            0);
+  EXPECT_EQ(still.frames, 30) << "counted up to the frame before";
+  EXPECT_EQ(still.presents, 1) << "the first frame only";
+  EXPECT_EQ(moving.presents, moving.frames) << "every frame of the move is shown";
+}
+
 class WakeWatcher : public FrameService {
  public:
   std::atomic<bool> woken{false};

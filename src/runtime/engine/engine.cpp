@@ -111,6 +111,7 @@ void Engine::Frame(double unscaledDelta, const std::function<void()>& inputPhase
   inFrame_ = true;
   ++frameCount_;
   frameRequested_ = false;
+  frameDueBy_ = kNever;
   unscaledDeltaTime_ = static_cast<float>(unscaledDelta);
   unscaledTime_ += unscaledDelta;
   deltaTime_ = paused_ ? 0.0f : static_cast<float>(unscaledDelta * timeScale_);
@@ -620,7 +621,7 @@ double Engine::NextDueUnscaledTime() const {
     if (timeScale_ <= 0) return kNever;
     return unscaledTime_ + std::max(0.0, due - time_) / timeScale_;
   };
-  double next = kNever;
+  double next = frameDueBy_;
   using Wait = Routine::promise_type::Wait;
   for (const auto& r : routines_) {
     if (r->stopped) continue;

@@ -2,6 +2,7 @@
 // the scheduler of routines and delayed calls, scene loading, time and random numbers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -64,6 +65,8 @@ class Engine {
   // never makes one, and never reaches an engine being destroyed).
   static void WakeCurrent();
   void RequestFrame() { frameRequested_ = true; }
+  // A frame by that unscaled time at the latest; like RequestFrame, asked again every frame.
+  void RequestFrameBy(double unscaledTime) { frameDueBy_ = std::min(frameDueBy_, unscaledTime); }
 
   // Used by the object model and the free functions.
   bool RegisterScene(std::string name, SceneBuilder builder);
@@ -157,6 +160,7 @@ class Engine {
   std::function<bool()> backKeyTaker_;
   bool paused_ = false;
   bool frameRequested_ = false;
+  double frameDueBy_ = std::numeric_limits<double>::infinity();
   bool inFrame_ = false;
   std::function<void()> waker_;  // guarded by the engines' wake mutex
   std::mt19937 random_{5489u};

@@ -16,6 +16,7 @@
 #include "runtime/sdl/frame_clock.h"
 #include "runtime/sdl/sdl_audio.h"
 #include "runtime/sdl/sdl_device.h"
+#include "runtime/ui/shown_frame.h"
 #include "runtime/ui/ui_system.h"
 
 namespace tarn::sdl {
@@ -91,18 +92,30 @@ class DesktopLoop {
     for (;;) {
       if (!WaitForFrame()) return 0;
       RunFrame();
-      window_.Render(ui::UiSystem::Shared().CollectDrawList());
       ++frames_;
-      if (!options_.screenshotPath.empty() &&
-          frames_ >= std::max(1, options_.screenshotAfterFrames))
-        return SaveScreenshot();
-      window_.Present();
+      std::vector<ui::DrawItem> items = ui::UiSystem::Shared().CollectDrawList();
+      const bool screenshot = !options_.screenshotPath.empty() &&
+                              frames_ >= std::max(1, options_.screenshotAfterFrames);
+      const bool differs = screenshot || shown_.Differs(items);
+      if (differs) {
+        window_.Render(items);
+        if (screenshot) return SaveScreenshot();
+        window_.Present();
+        shown_.Remember(std::move(items));
+      }
+      Count(differs);
       SyncTextInput();
       if (device_.QuitRequested()) return 0;
     }
   }
 
  private:
+  void Count(bool presented) {
+    if (!options_.counts) return;
+    options_.counts->frames = frames_;
+    options_.counts->presents += presented ? 1 : 0;
+  }
+
   // Sleeps until the next frame is due, gathering events; false when the window closes.
   bool WaitForFrame() {
     const bool screenshot = !options_.screenshotPath.empty();
@@ -136,16 +149,19 @@ class DesktopLoop {
       next = std::min(next, soon);
       return true;
     }
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-      window_.ClearTextures();
+    if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
+      if (event.type == SDL_RENDER_DEVICE_RESET) window_.ClearTextures();
+      shown_.Forget();
       next = std::min(next, soon);
       return true;
     }
     if (event.type == SDL_WINDOWEVENT) {
       const auto what = event.window.event;
       if (what == SDL_WINDOWEVENT_CLOSE) return false;
-      if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED)
+      if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        shown_.Forget();
         next = std::min(next, soon);
+      }
     }
     if (input_.Take(event, window_.View(), window_.PixelsPerPoint())) {
       clock_.lastInput = Now();
@@ -187,6 +203,7 @@ class DesktopLoop {
   const DesktopOptions& options_;
   DesktopInput input_;
   FrameClock clock_;
+  ui::ShownFrame shown_;
   std::shared_ptr<WakeLine> wake_ = std::make_shared<WakeLine>();
   int frames_ = 0;
 };

@@ -2,11 +2,18 @@
 // SDL_mixer sound and the desktop's device services.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/engine/engine.h"
 
 namespace tarn::sdl {
+
+// What a run has done so far: frames run, and the frames among them that were drawn and shown.
+struct FrameCounts {
+  int64_t frames = 0;
+  int64_t presents = 0;
+};
 
 struct DesktopOptions {
   std::string title = "Tarn";
@@ -17,6 +24,7 @@ struct DesktopOptions {
   // Set: writes a PNG of the canvas as drawn after that many frames (at least one) and returns.
   std::string screenshotPath;
   int screenshotAfterFrames = 0;
+  FrameCounts* counts = nullptr;  // set: kept up to date during the run
 };
 
 // Whether a window can be opened here; otherwise why not, in a few words.

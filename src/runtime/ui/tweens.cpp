@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "platform/ui.h"
+#include "runtime/engine/engine.h"
 
 namespace tarn {
 namespace {
@@ -32,6 +33,17 @@ std::vector<UIWidget*> WidgetsOn(GameObject* object) {
   for (const auto& c : object->components())
     if (auto* w = dynamic_cast<UIWidget*>(c.get())) widgets.push_back(w);
   return widgets;
+}
+
+// Whether playing on changes nothing: the tween goes from a value to the same value, so once it
+// has shown that value, only its end (and its handlers) is left to come.
+bool ChangesNothing(const UITweener& tween) {
+  if (const auto* t = dynamic_cast<const TweenPosition*>(&tween)) return t->from == t->to;
+  if (const auto* t = dynamic_cast<const TweenScale*>(&tween)) return t->from == t->to;
+  if (const auto* t = dynamic_cast<const TweenColor*>(&tween)) return t->from == t->to;
+  if (const auto* t = dynamic_cast<const TweenAlpha*>(&tween)) return t->from == t->to;
+  if (const auto* t = dynamic_cast<const TweenLabelCounter*>(&tween)) return t->from == t->to;
+  return false;
 }
 
 }  // namespace
@@ -72,11 +84,27 @@ void UITweener::Sample(float factor) {
 
 void UITweener::LateUpdate() {
   const float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
-  if (ignoreTimeScale || Time::timeScale() > 0) RequestFrame();
+  // A sleeping loop needs a frame from this tween only when it next changes what is drawn: at
+  // once while it moves, at the end of its delay, and at its end when it changes nothing (never
+  // for a loop that changes nothing).
+  auto askForFrames = [this] {
+    const float scale = ignoreTimeScale ? 1.0f : Time::timeScale();
+    if (scale <= 0) return;
+    const bool waiting = elapsedDelay_ < delay, still = ChangesNothing(*this);
+    if (!waiting && !still) {
+      RequestFrame();
+      return;
+    }
+    if (still && style != Style::Once) return;
+    double left = waiting ? delay - elapsedDelay_ : 0;
+    if (still) left += (forward_ ? 1 - factor_ : factor_) * duration;
+    engine::Engine& engine = engine::Engine::Current();
+    engine.RequestFrameBy(engine.unscaledTime() + left / scale);
+  };
   float step = dt;
   if (elapsedDelay_ < delay) {
     elapsedDelay_ += dt;
-    if (elapsedDelay_ < delay) return;
+    if (elapsedDelay_ < delay) return askForFrames();
     step = elapsedDelay_ - delay;
   }
   const float amount = duration > 0 ? step / duration : 1.0f;
@@ -103,7 +131,7 @@ void UITweener::LateUpdate() {
       break;
   }
   Sample(factor_);
-  if (!finished) return;
+  if (!finished) return askForFrames();
   SetEnabled(false);
   const std::vector<Callback<>> handlers = onFinished;
   for (const auto& handler : handlers) handler();

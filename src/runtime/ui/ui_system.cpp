@@ -110,6 +110,19 @@ constexpr Vector2 kAlertButtonSize{250, 88};
 
 }  // namespace
 
+bool operator==(const DrawItem& a, const DrawItem& b) {
+  auto same = [](Vector2 p, Vector2 q) { return p.x == q.x && p.y == q.y; };
+  return a.kind == b.kind && same(a.center, b.center) && same(a.size, b.size) &&
+         a.color == b.color && a.cornerRadius == b.cornerRadius && a.spritePath == b.spritePath &&
+         a.fillType == b.fillType && a.fillDirection == b.fillDirection &&
+         a.fillAmount == b.fillAmount && a.text == b.text && a.fontSize == b.fontSize &&
+         a.bold == b.bold && a.alignment == b.alignment && a.wrap == b.wrap &&
+         a.lineSpacing == b.lineSpacing && a.shadow == b.shadow && a.shadowColor == b.shadowColor &&
+         a.caret == b.caret && same(a.lineStart, b.lineStart) && same(a.lineEnd, b.lineEnd) &&
+         a.lineWidth == b.lineWidth && a.clipped == b.clipped && same(a.clipMin, b.clipMin) &&
+         same(a.clipMax, b.clipMax);
+}
+
 void WidgetBounds(const GameObject* root, Vector2& min, Vector2& max) {
   const Vector3 origin = root->WorldPosition(), scale = root->WorldScale();
   bool any = false;

@@ -41,6 +41,9 @@ struct DrawItem {
   Vector2 clipMin{}, clipMax{};
 };
 
+// Two items draw the same pixels.
+bool operator==(const DrawItem& a, const DrawItem& b);
+
 struct Alert {
   std::string title;
   std::string message;
