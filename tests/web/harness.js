@@ -77,8 +77,8 @@ async function runInPage(page, source, name) {
   return page.evaluate((s, n) => tarn.runScript(s, n), source, name || 'script');
 }
 
-// The page's canvas as drawn: the share of its pixels that are not the letterbox black, and
-// how many distinct colours a sample of them has.
+// The page's canvas as drawn: the share of its pixels that are not the letterbox's dark (nor
+// black), and how many distinct colours a sample of them has.
 async function canvasContent(page) {
   return page.evaluate(() => {
     const c = document.getElementById('canvas');
@@ -92,7 +92,7 @@ async function canvasContent(page) {
     const colours = new Set();
     for (let i = 0; i < pixels.length; i += 4 * 97) {
       ++samples;
-      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 30) ++lit;
+      if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 66) ++lit;
       colours.add((pixels[i] >> 3) + ',' + (pixels[i + 1] >> 3) + ',' + (pixels[i + 2] >> 3));
     }
     return {lit: lit / samples, colours: colours.size};

@@ -2,6 +2,8 @@
 //   render OUT          the splash screen and the main menu are drawn (checked pixels, screenshots)
 //   script FILE         an automation script of tests/ run in the page, as headless runs it
 //   reload              the settings survive a reload of the page
+//   shots OUT FILE...   each screenshot script (tests/*/shots/) played in the page at a phone's
+//                       viewport, its screen saved as OUT/Web<name>.png (docs/screenshots)
 //   world TARN          a world match of the page's player against a headless desktop player
 //                       through the server, both boards the same after every move
 'use strict';
@@ -39,13 +41,29 @@ async function render(browser, server, out) {
 // Runs a script of the repository in the page with what its first line asks ("# args: --scene
 // X"), seed 1 and a fresh profile, as script tests run it headless.
 async function script(browser, server, file) {
+  const page = await scriptPage(browser, server, file);
+  process.stdout.write(await expectScript(page, fs.readFileSync(file, 'utf8'), path.basename(file)));
+  return page;
+}
+
+async function scriptPage(browser, server, file) {
   const source = fs.readFileSync(file, 'utf8');
   const query = {seed: '1', hold: '1'};
   const args = (/^# args:(.*)$/m.exec(source.split('\n')[0]) || [])[1] || '';
   const scene = /--scene\s+(\S+)/.exec(args);
   if (scene) query.scene = scene[1];
-  const page = await h.openGame(browser, server, query);
-  process.stdout.write(await expectScript(page, source, path.basename(file)));
+  return h.openGame(browser, server, query);
+}
+
+async function shots(browser, server, out, files) {
+  fs.mkdirSync(out, {recursive: true});
+  for (const file of files) {
+    // Each from a fresh install, as its script expects.
+    const fresh = await browser.createIncognitoBrowserContext();
+    const page = await script(fresh, server, file);
+    await page.screenshot({path: path.join(out, 'Web' + path.basename(file, '.tscript') + '.png')});
+    await fresh.close();
+  }
 }
 
 async function reload(browser, server) {
@@ -188,7 +206,7 @@ async function world(browser, server, tarnPath) {
 }
 
 async function main() {
-  const [kind, serverPath, webDir, extra] = process.argv.slice(2);
+  const [kind, serverPath, webDir, extra, ...more] = process.argv.slice(2);
   // The match composes positions the server's referee cannot see.
   const server = await h.startServer(serverPath, webDir, kind === 'world' ? ['--referee', 'off'] : []);
   const browser = await h.launchBrowser();
@@ -197,6 +215,7 @@ async function main() {
     else if (kind === 'script') await script(browser, server, extra);
     else if (kind === 'reload') await reload(browser, server);
     else if (kind === 'world') await world(browser, server, extra);
+    else if (kind === 'shots') await shots(browser, server, extra, more);
     else throw new Error('unknown case ' + kind);
     console.log('web ' + kind + ': passed');
   } finally {

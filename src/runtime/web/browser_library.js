@@ -6,12 +6,14 @@ mergeInto(LibraryManager.library, {
     canvasWidth: 720,
     canvasHeight: 1280,
     storePrefix: 'tarn/',
+    letterbox: '#051a1f',  // the bars beside the canvas: the darkest of the game's own teal
     fonts: '"DejaVu Sans", "Noto Sans", Roboto, "Helvetica Neue", Arial, sans-serif',
     strings: [],
     canvas: null,
     context: null,
     view: {left: 0, top: 0, width: 1, height: 1, scale: 1, ratio: 1},
     redraw: false,
+    missing: 0,  // sprites of the last frame still waiting for their images
     sprites: null,  // path -> {image, ready, rasters: Map}
     measures: null,  // font + text -> width
     frame: 0,
@@ -61,7 +63,8 @@ mergeInto(LibraryManager.library, {
     sprite: function(path) {
       var s = TarnPage.sprites.get(path);
       if (s) return s;
-      s = {image: new Image(), ready: false, rasters: new Map()};
+      s = {image: new Image(), ready: false, rasters: new Map(), asked: new Map(),
+           largest: new Map()};
       TarnPage.sprites.set(path, s);
       try {
         var bytes = FS.readFile(path);
@@ -74,40 +77,57 @@ mergeInto(LibraryManager.library, {
       return s;
     },
 
-    // The sprite drawn at w x h pixels and tinted (multiplied) by the colour, kept while used.
-    // Sizes are rounded up to steps of an eighth of an octave so a growing sprite is not
-    // rasterised again every frame.
+    // The sprite drawn at w x h whole pixels and tinted (multiplied) by the colour, kept while
+    // used: painting it is then a plain copy, which a canvas without a GPU does fastest.
     raster: function(s, w, h, r, g, b) {
-      function step(v) { return Math.max(1, Math.ceil(Math.pow(2, Math.ceil(Math.log2(v) * 8) / 8))); }
-      var rw = step(w), rh = step(h);
       var tint = (r < 1 || g < 1 || b < 1) ? TarnPage.colour(r, g, b, 1) : '';
-      var key = rw + 'x' + rh + tint;
+      var key = w + 'x' + h + tint;
       var hit = s.rasters.get(key);
       if (hit) {
         hit.used = TarnPage.frame;
         return hit.canvas;
       }
+      // A size asked for in one frame only (a sprite being scaled) is drawn from the largest one
+      // made so far; it is made once it is asked for again.
+      var asked = s.asked.get(key);
+      if (!asked) s.asked.set(key, asked = {frame: TarnPage.frame, count: 0});
+      if (asked.frame !== TarnPage.frame) {
+        asked.frame = TarnPage.frame;
+        ++asked.count;
+      }
+      var largest = s.largest.get(tint);
+      if (asked.count < 1 && largest) return largest.canvas;
+      if (s.asked.size > 256) s.asked.clear();
+      if (s.rasters.size >= 32) {
+        s.rasters.clear();
+        s.largest.clear();
+      }
       var c = document.createElement('canvas');
-      c.width = rw;
-      c.height = rh;
+      c.width = w;
+      c.height = h;
       var x = c.getContext('2d');
-      x.drawImage(s.image, 0, 0, rw, rh);
+      x.drawImage(s.image, 0, 0, w, h);
       if (tint) {
         x.globalCompositeOperation = 'multiply';
         x.fillStyle = tint;
-        x.fillRect(0, 0, rw, rh);
+        x.fillRect(0, 0, w, h);
         x.globalCompositeOperation = 'destination-in';
-        x.drawImage(s.image, 0, 0, rw, rh);
+        x.drawImage(s.image, 0, 0, w, h);
       }
-      s.rasters.set(key, {canvas: c, used: TarnPage.frame});
+      var made = {canvas: c, used: TarnPage.frame, tint: tint};
+      s.rasters.set(key, made);
+      if (!largest || w * h > largest.canvas.width * largest.canvas.height) s.largest.set(tint, made);
       return c;
     },
 
     forgetUnused: function() {
       TarnPage.sprites.forEach(function(s) {
         s.rasters.forEach(function(raster, key) {
-          if (TarnPage.frame - raster.used > 600) s.rasters.delete(key);
+          if (TarnPage.frame - raster.used <= 600) return;
+          s.rasters.delete(key);
+          if (s.largest.get(raster.tint) === raster) s.largest.delete(raster.tint);
         });
+        s.asked.clear();
       });
       if (TarnPage.measures.size > 20000) TarnPage.measures.clear();
     },
@@ -217,28 +237,40 @@ mergeInto(LibraryManager.library, {
       var s = TarnPage.sprite(path);
       var w = Math.abs(f[3]) * v.scale, h = Math.abs(f[4]) * v.scale;
       var amount = Math.min(Math.max(f[9], 0), 1);
+      if (!s.ready) ++TarnPage.missing;
       if (!s.ready || w < 0.05 || h < 0.05 || f[8] <= 0 || amount <= 0) return;
+      // Whole pixels: the left and top edges rounded, the size from the rounded right and bottom.
+      var left = Math.round(TarnPage.px(f[1]) - w / 2), top = Math.round(TarnPage.py(f[2]) - h / 2);
+      var pw = Math.max(1, Math.round(TarnPage.px(f[1]) + w / 2) - left);
+      var ph = Math.max(1, Math.round(TarnPage.py(f[2]) + h / 2) - top);
+      var image = TarnPage.raster(s, pw, ph, f[5], f[6], f[7]);
       var flags = f[11];
+      var whole = !(flags & 1) || amount >= 1;
+      x.globalAlpha = Math.min(f[8], 1);
+      if (whole && f[3] >= 0 && f[4] >= 0) {
+        x.drawImage(image, left, top, pw, ph);
+        x.globalAlpha = 1;
+        return;
+      }
       x.save();
-      x.translate(TarnPage.px(f[1]), TarnPage.py(f[2]));
+      x.translate(left + pw / 2, top + ph / 2);
       x.scale(f[3] < 0 ? -1 : 1, f[4] < 0 ? -1 : 1);
-      if ((flags & 1) && amount < 1) {
+      if (!whole) {
         x.beginPath();
         if (flags & 2) {
-          x.rect(-w / 2, -h / 2, w * amount, h);
+          x.rect(-pw / 2, -ph / 2, pw * amount, ph);
         } else if (flags & 4) {
-          x.rect(-w / 2, h / 2 - h * amount, w, h * amount);
+          x.rect(-pw / 2, ph / 2 - ph * amount, pw, ph * amount);
         } else {
           // Clockwise from the top, as far as the amount goes.
-          var reach = Math.hypot(w, h);
+          var reach = Math.hypot(pw, ph);
           x.moveTo(0, 0);
           x.arc(0, 0, reach, -Math.PI / 2, -Math.PI / 2 + amount * 2 * Math.PI);
           x.closePath();
         }
         x.clip();
       }
-      x.globalAlpha = Math.min(f[8], 1);
-      x.drawImage(TarnPage.raster(s, w, h, f[5], f[6], f[7]), -w / 2, -h / 2, w, h);
+      x.drawImage(image, -pw / 2, -ph / 2, pw, ph);
       x.restore();
     },
 
@@ -378,8 +410,9 @@ mergeInto(LibraryManager.library, {
     var x = TarnPage.context, v = TarnPage.view;
     if (!x) return;
     ++TarnPage.frame;
+    TarnPage.missing = 0;
     x.setTransform(1, 0, 0, 1, 0, 0);
-    x.fillStyle = '#000';
+    x.fillStyle = TarnPage.letterbox;
     x.fillRect(0, 0, TarnPage.canvas.width, TarnPage.canvas.height);
     x.save();
     x.beginPath();
@@ -437,6 +470,11 @@ mergeInto(LibraryManager.library, {
     }
     x.restore();
     if (TarnPage.frame % 120 === 0) TarnPage.forgetUnused();
+    // The first frame with every sprite in it (the first ones may wait for their images).
+    if (!TarnPage.missing && count > 0 && Module['onCompleteFrame']) {
+      Module['onCompleteFrame']();
+      Module['onCompleteFrame'] = null;
+    }
   },
 
   tarn_web_play_one_shot__deps: ['$TarnPage'],
@@ -576,7 +614,7 @@ mergeInto(LibraryManager.library, {
     var x = TarnPage.context;
     if (x) {
       x.setTransform(1, 0, 0, 1, 0, 0);
-      x.fillStyle = '#000';
+      x.fillStyle = TarnPage.letterbox;
       x.fillRect(0, 0, TarnPage.canvas.width, TarnPage.canvas.height);
     }
     Module['quit'] && Module['quit']();

@@ -72,6 +72,7 @@ class BrowserLoop {
     scripting_ = true;
     input_.Clear();
     const int64_t framesBefore = engine_.frameCount();
+    scriptFrameStart_ = -1;
     std::ostringstream out;
     headless::ScriptDriver driver({engine_, audio_.Recording(), device_.Recording(), true, out, out,
                                    [this](double seconds) { WaitInPage(seconds); }});
@@ -104,9 +105,12 @@ class BrowserLoop {
   void WaitInPage(double seconds) {
     const double start = tarn_web_now();
     Paint();
-    tarn_web_frame_done(0, engine_.SceneName().c_str());
+    // The frame's work: from the end of the last wait (the driver then ran the frame) to now.
+    if (scriptFrameStart_ >= 0)
+      tarn_web_frame_done((tarn_web_now() - scriptFrameStart_) * 1000, engine_.SceneName().c_str());
     emscripten_sleep(
         static_cast<unsigned>(std::max(0.0, seconds - (tarn_web_now() - start)) * 1000));
+    scriptFrameStart_ = tarn_web_now();
   }
 
   void Paint() {
@@ -129,6 +133,7 @@ class BrowserLoop {
   ui::InputQueue input_;
   double lastFrame_ = -1;
   double lastInput_ = -1;
+  double scriptFrameStart_ = -1;
   bool held_;
   bool woken_ = false;
   bool typing_ = false;
