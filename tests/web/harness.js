@@ -166,5 +166,29 @@ class PagePlayer {
   }
 }
 
-module.exports = {until, startServer, launchBrowser, openGame, runInPage, canvasContent,
+// Where on the page (CSS pixels) the object named name is drawn: its world position from the
+// scene's dump (positions scaled by the parents' scales), then the page's letterboxed canvas.
+async function pagePoint(page, name) {
+  const result = await runInPage(page, 'print "@@dump"\ndump\n', 'locate');
+  const body = result.output.slice(result.output.indexOf('@@dump\n') + 7, result.output.lastIndexOf('\n0 passed'));
+  let found = null;
+  (function walk(nodes, x, y, sx, sy) {
+    for (const node of nodes) {
+      const wx = x + sx * node.position[0], wy = y + sy * node.position[1];
+      if (node.name === name && node.active) found = found || [wx, wy];
+      walk(node.children || [], wx, wy, sx * node.scale[0], sy * node.scale[1]);
+    }
+  })(JSON.parse(body), 0, 0, 1, 1);
+  if (!found) throw new Error('no active ' + name + ' on the page');
+  return page.evaluate(([cx, cy]) => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const scale = Math.min(c.width / 720, c.height / 1280);
+    const left = Math.floor((c.width - Math.floor(720 * scale + 1e-3)) / 2);
+    const top = Math.floor((c.height - Math.floor(1280 * scale + 1e-3)) / 2);
+    return {x: r.left + (left + (cx + 360) * scale) / ratio, y: r.top + (top + (640 - cy) * scale) / ratio};
+  }, found);
+}
+
+module.exports = {until, pagePoint, startServer, launchBrowser, openGame, runInPage, canvasContent,
                   DesktopPlayer, PagePlayer, temporaryFolder};

@@ -2,6 +2,8 @@
 //   render OUT          the splash screen and the main menu are drawn (checked pixels, screenshots)
 //   script FILE         an automation script of tests/ run in the page, as headless runs it
 //   reload              the settings survive a reload of the page
+//   input               the player's own input: a touch, a mouse click, typing on the keyboard
+//                       (the phone's comes up for a text field), Escape and the browser's Back
 //   shots OUT FILE...   each screenshot script (tests/*/shots/) played in the page at a phone's
 //                       viewport, its screen saved as OUT/Web<name>.png (docs/screenshots)
 //   world TARN          a world match of the page's player against a headless desktop player
@@ -82,6 +84,51 @@ async function reload(browser, server) {
                      'tap m_SettingButton\nwait 0.4\n' +
                      'expect sprite settingScreen/m_SFXButton "SoundOffButton"\n',
                      'after the reload');
+}
+
+async function input(browser, server) {
+  const page = await h.openGame(browser, server, {scene: 'Splash', seed: '1'});
+  const settle = (what, condition) =>
+      expectScript(page, 'until ' + condition + ' within 5\nwait 0.5\n', what);
+  await settle('the splash screen', 'active m_PlayButton');
+  let at = await h.pagePoint(page, 'm_PlayButton');
+  await page.touchscreen.tap(at.x, at.y);
+  await settle('a touch on play', 'scene MainMenu');
+  await settle('the privacy notice', 'active m_PrivacyOkButton');
+  at = await h.pagePoint(page, 'm_PrivacyOkButton');
+  await page.mouse.click(at.x, at.y);
+  await settle('a click on OK', 'inactive m_PrivacyContainer');
+  at = await h.pagePoint(page, 'm_PlayerInput');
+  await page.touchscreen.tap(at.x, at.y);
+  // The tap gives the field the focus inside the gesture, so a phone shows its keyboard.
+  if (!await page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'))
+    throw new Error('the tapped text field did not take the keyboard');
+  await page.keyboard.type('Rav');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('vi');
+  await settle('typing', 'text avatarNickNameScript/m_PlayerInput "Ravi"');
+  at = await h.pagePoint(page, 'm_CloseButton');
+  await page.mouse.click(at.x, at.y);
+  await expectScript(page, 'until inactive avatarNickNameScript within 5\nexpect stored PlayerName "Ravi"\n', 'the name');
+  if (await page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'))
+    throw new Error('the keyboard stayed up after the field closed');
+  // The exit screen shows the interstitial loaded at the menu's start; the back key closes the
+  // advert first, then the screen.
+  const back = () => Promise.all([  // taken by the page (its popstate) before the next check
+    page.evaluate(() => new Promise((r) => addEventListener('popstate', () => setTimeout(r), {once: true}))),
+    page.goBack(),
+  ]);
+  await page.keyboard.press('Escape');
+  await settle('Escape as the back key', 'active HouseAdInterstitial');
+  await expectScript(page, 'expect active exitScreenScript\n', 'the exit screen');
+  await back();
+  await settle('the browser\'s Back as the back key', 'inactive HouseAdInterstitial');
+  await expectScript(page, 'expect active exitScreenScript\n', 'the exit screen');
+  await page.keyboard.press('Escape');
+  await settle('Escape on the exit screen', 'inactive exitScreenScript');
+  await back();  // the page's own entry again, made in the last gesture
+  await settle('Back on the menu', 'active exitScreenScript');
+  if (!page.url().startsWith(server.url)) throw new Error('Back left the game for ' + page.url());
 }
 
 // The board as one device shows it: point -> 'N' (the near side's piece) or 'F'.
@@ -214,6 +261,7 @@ async function main() {
     if (kind === 'render') await render(browser, server, extra);
     else if (kind === 'script') await script(browser, server, extra);
     else if (kind === 'reload') await reload(browser, server);
+    else if (kind === 'input') await input(browser, server);
     else if (kind === 'world') await world(browser, server, extra);
     else if (kind === 'shots') await shots(browser, server, extra, more);
     else throw new Error('unknown case ' + kind);

@@ -342,12 +342,20 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', function(e) {
         if (e.key === 'Escape') { _tarn_web_key(0); e.preventDefault(); }
       });
-      // The browser's Back is the phone's back key: the page keeps one entry of its own.
-      history.pushState({tarn: true}, '');
-      window.addEventListener('popstate', function() {
+      // The browser's Back is the phone's back key: the page keeps one history entry of its own
+      // for Back to take. It is added in a gesture of the player, since browsers skip entries a
+      // page adds on its own.
+      var entry = false;
+      function addEntry() {
+        if (entry) return;
+        entry = true;
         history.pushState({tarn: true}, '');
+      }
+      window.addEventListener('pointerdown', addEntry, true);
+      window.addEventListener('keydown', addEntry, true);
+      window.addEventListener('popstate', function() {
+        entry = false;
         _tarn_web_key(0);
-        _tarn_web_frame_now();
       });
       document.addEventListener('visibilitychange', function() {
         _tarn_web_key(document.hidden ? 3 : 4);

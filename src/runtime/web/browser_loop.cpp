@@ -69,6 +69,8 @@ class BrowserLoop {
           "the game is " + std::string(stopped_ ? "closed" : "running a script already") + "\n";
       return 2;
     }
+    // What the player did just before is the game's first: its frame runs before the script's.
+    if (!held_ && !input_.Empty()) RunFrame(tarn_web_now());
     scripting_ = true;
     input_.Clear();
     const int64_t framesBefore = engine_.frameCount();
