@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -52,6 +53,14 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return std::nullopt;
         },
         "folder of claims.sqlite (.)"}},
+      {"web",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          std::error_code ec;
+          if (!v.empty() && !std::filesystem::is_directory(v, ec)) return "expects a folder";
+          c.webDir = v;
+          return std::nullopt;
+        },
+        "folder of the web build, served at / (the build's web/ when there is one; \"\": none)"}},
       {"log-level",
        {[](Config& c, const std::string& v) -> std::optional<std::string> {
           if (v != "debug" && v != "info" && v != "warn" && v != "error")

@@ -15,6 +15,7 @@ struct Config {
   int threads = 1;       // I/O threads, each with its own connections
   std::string dataDir = ".";
   std::string logLevel = "info";
+  std::string webDir;  // the web build served at "/"; empty: none
 
   std::size_t maxConnections = 20000;
   std::size_t maxConnectionsPerHost = 64;  // a household, or a few behind one NAT address

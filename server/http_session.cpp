@@ -7,6 +7,7 @@
 
 #include "log.h"
 #include "metrics.h"
+#include "static_files.h"
 #include "ws_session.h"
 
 namespace tarn::server {
@@ -69,6 +70,7 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession> {
       return Reply(request, http::status::ok, "ok\n");
     }
     if (path == "/metrics") return Reply(request, http::status::ok, ServerMetrics().Render());
+    if (context_.web) return ServeStaticFile(std::move(stream_), request, *context_.web);
     Reply(request, http::status::not_found, "");
   }
 

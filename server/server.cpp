@@ -17,6 +17,7 @@
 #include "context.h"
 #include "http_session.h"
 #include "log.h"
+#include "static_files.h"
 
 namespace tarn::server {
 namespace {
@@ -171,6 +172,8 @@ Server::Server(const Config& config) {
   std::filesystem::create_directories(config.dataDir, fsError);
   if (fsError) dataDirError_ = "data-dir " + config.dataDir + ": " + fsError.message();
   impl_ = std::make_unique<Impl>(config);
+  if (!config.webDir.empty())
+    impl_->context.web = std::make_shared<const StaticFiles>(config.webDir);
 }
 
 Server::~Server() = default;

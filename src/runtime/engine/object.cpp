@@ -1,5 +1,8 @@
 // The object model of platform/engine.h: objects, components, the free object services.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "runtime/engine/engine.h"
 
@@ -211,15 +214,25 @@ bool Time::followsWallClock() {
   return Engine::Current().followsWallClock();
 }
 
+// The draws are written out (they are the desktop's standard library's), since each library has
+// its own: the browser build gives the same game for a seed as the desktop does.
 int Random::Range(int lo, int hi) {
   if (hi <= lo) return lo;
-  std::uniform_int_distribution<int> draw(lo, hi - 1);
-  return draw(Engine::Current().random());
+  // [0, range) from one 32-bit draw, redrawing the few that would favour low values.
+  std::mt19937& generator = Engine::Current().random();
+  const auto range = static_cast<uint32_t>(int64_t{hi} - lo);
+  uint64_t product = uint64_t{generator()} * range;
+  if (static_cast<uint32_t>(product) < range) {
+    const uint32_t threshold = static_cast<uint32_t>(-range) % range;
+    while (static_cast<uint32_t>(product) < threshold) product = uint64_t{generator()} * range;
+  }
+  return static_cast<int>(lo + static_cast<int64_t>(product >> 32));
 }
 float Random::Range(float lo, float hi) {
   if (hi <= lo) return lo;
-  std::uniform_real_distribution<float> draw(lo, hi);
-  return std::min(draw(Engine::Current().random()), hi);
+  const float unit = std::min(static_cast<float>(Engine::Current().random()()) / 4294967296.0f,
+                              std::nextafter(1.0f, 0.0f));
+  return std::min(unit * (hi - lo) + lo, hi);
 }
 float Random::value() {
   return Range(0.0f, 1.0f);

@@ -37,7 +37,10 @@ void ScriptDriver::Step(const std::function<void()>& input) {
   if (!s_.realtime) return;
   const double due = realtimeStart_ + stepped_ * kFrameSeconds;
   const double now = WallSeconds();
-  if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+  if (s_.wait)
+    s_.wait(std::max(0.0, due - now));
+  else if (due > now)
+    std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
 }
 
 void ScriptDriver::AdvanceSeconds(double seconds) {

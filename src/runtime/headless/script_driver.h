@@ -29,6 +29,9 @@ class ScriptDriver {
     bool realtime = false;
     std::ostream& out;
     std::ostream& err;
+    // On the wall clock, how the time until the next frame is waited for: the thread sleeps,
+    // unless the runtime has its own way (the browser draws the frame and yields to the page).
+    std::function<void(double seconds)> wait = {};
   };
   explicit ScriptDriver(Setup setup) : s_(setup) {}
 

@@ -1,6 +1,6 @@
 #include "runtime/net/chat_client.h"
 
-#include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,13 +14,9 @@
 namespace tarn::net {
 
 std::string RandomSecret() {
+  // getentropy: the system's random source on Linux and in the browser alike.
   std::array<unsigned char, 32> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got <= 0) return {};
-    filled += std::size_t(got);
-  }
+  if (getentropy(bytes.data(), bytes.size()) != 0) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string text;
   for (unsigned char b : bytes) {

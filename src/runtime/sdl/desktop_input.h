@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/sdl/canvas_view.h"
+#include "runtime/ui/input_queue.h"
 
 namespace tarn::engine {
 class Engine;
@@ -29,16 +30,9 @@ class DesktopInput {
   void Apply(engine::Engine& engine, ui::UiSystem& ui);
 
  private:
-  enum class Kind { Down, Move, Up, Wheel, Text, Backspace, Enter, Back, Pause, Resume };
-  struct Action {
-    Kind kind;
-    Vector2 at{};
-    std::string text;
-    Vector2 delta{};  // Wheel: how far the content moves, in canvas units
-  };
-  void Pointer(Kind kind, Vector2 at);
+  using Kind = ui::InputQueue::Kind;
 
-  std::vector<Action> actions_;
+  ui::InputQueue queue_;
   bool mouseDown_ = false;
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
