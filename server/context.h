@@ -19,6 +19,8 @@
 
 namespace tarn::server {
 
+class Cluster;
+
 class SessionRegistry {
  public:
   uint64_t NextId() { return nextId_.fetch_add(1, std::memory_order_relaxed); }
@@ -48,6 +50,7 @@ struct ServerContext {
   HostTable hosts;
   ClaimStore claims;
   SessionRegistry sessions;
+  Cluster* cluster = nullptr;  // set on a node of a cluster, for the server's whole run
   ClaimWorker claimWorker;  // last: it stops before what its checks' callbacks reach
   std::atomic<bool> stopping{false};
 };
