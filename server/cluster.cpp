@@ -164,9 +164,9 @@ void Cluster::RenewRooms() {
         args.push_back(entries[i].joinable ? "1" : "0");
         args.push_back(std::to_string(entries[i].since));
       }
-      Eval(scripts::kRenewRooms, keyList, args, [version](const RedisReply& reply) {
+      Eval(scripts::kRenewRooms, keyList, args, [held = version](const RedisReply& reply) {
         for (const RedisReply& lost : reply.items)
-          Log(LogLevel::Warn, "cluster.name_lost")("version", version)("room", lost.text);
+          Log(LogLevel::Warn, "cluster.name_lost")("version", held)("room", lost.text);
       });
     }
   }
@@ -187,7 +187,6 @@ void Cluster::NodesAlive(const std::set<std::string>& live) {
     }
     it = remoteUsers_.erase(it);
   }
-  liveNodes_ = live;
 }
 
 void Cluster::OnMessage(const std::string& channel, const std::string& payload) {

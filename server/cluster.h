@@ -130,7 +130,6 @@ class Cluster final : public RoomWatcher, public PresenceWatcher {
   bool registered_ = false;
   bool stopped_ = false;
   std::chrono::steady_clock::time_point nextRenew_{};
-  std::set<std::string> liveNodes_;
   // What this node listens to, kept to subscribe again after a lost link.
   std::set<std::string> channels_;
   // Users of other nodes that local users follow and who are shown online, by node: when that

@@ -100,7 +100,8 @@ void Cluster::OnStatus(const Json& status, const std::string& onlyTo) {
   const int shown = status.value("s", 0);
   if (user.empty() || node == node_) return;
   ForgetRemote(user);
-  if (shown != 0 && liveNodes_.contains(node)) {
+  // Tracked whatever the beat last saw: a node already dead is found at the next beat.
+  if (shown != 0) {
     remoteUsers_[node].insert(user);
     remoteNodeOf_[user] = node;
   }

@@ -9,44 +9,13 @@
 #include <memory>
 
 #include "chat_device.h"
+#include "cluster_node.h"
 #include "game_client.h"
 
 namespace tarn::testing {
 namespace {
 
 constexpr const char* kRevision2Hello = R"({"t":"hello","appVersion":"1.4","revision":2})";
-
-// One node of the cluster: a tarn-server told where Redis is and where clients reach it.
-class Node {
- public:
-  explicit Node(const RedisProcess& redis)
-      : port_(FreePort()),
-        server_({"--port", std::to_string(port_), "--redis", redis.url(), "--node-url",
-                 "ws://127.0.0.1:" + std::to_string(port_), "--node-ttl-ms", "1500",
-                 // The tests play many requests by name from one address; guessing is not
-                 // what they look at.
-                 "--join-misses-per-connection", "1000", "--join-misses-per-host", "1000"}) {}
-
-  std::string url() const { return server_.url(); }
-  uint16_t port() const { return server_.port(); }
-  ServerProcess& process() { return server_; }
-
-  // The value of a metric line ("tarn_cluster_up", "tarn_connections{path=\"game\"}"), or -1.
-  double Metric(const std::string& line) const {
-    const auto [status, body] = server_.Get("/metrics");
-    if (status != 200) return -1;
-    const auto at = body.find("\n" + line + " ");
-    if (at == std::string::npos) return -1;
-    return std::stod(body.substr(at + line.size() + 2));
-  }
-  bool WaitMetric(const std::string& line, double value, std::chrono::milliseconds timeout = 8s) {
-    return PumpUntil([] {}, [&] { return Metric(line) == value; }, timeout);
-  }
-
- private:
-  uint16_t port_;
-  ServerProcess server_;
-};
 
 class ClusterTest : public ::testing::Test {
  protected:
@@ -55,16 +24,16 @@ class ClusterTest : public ::testing::Test {
       GTEST_SKIP() << "redis-server is not installed (scripts/bootstrap installs it): the "
                       "cluster tests need a real one";
     ASSERT_TRUE(redis.Start()) << "redis-server did not answer on port " << redis.port();
-    for (int i = 0; i < 3; ++i) nodes.push_back(std::make_unique<Node>(redis));
+    for (int i = 0; i < 3; ++i) nodes.push_back(std::make_unique<ClusterNode>(redis));
     for (auto& node : nodes) ASSERT_TRUE(node->WaitMetric("tarn_cluster_up", 1));
   }
 
-  Node& A() { return *nodes[0]; }
-  Node& B() { return *nodes[1]; }
-  Node& C() { return *nodes[2]; }
+  ClusterNode& A() { return *nodes[0]; }
+  ClusterNode& B() { return *nodes[1]; }
+  ClusterNode& C() { return *nodes[2]; }
 
   RedisProcess redis;
-  std::vector<std::unique_ptr<Node>> nodes;
+  std::vector<std::unique_ptr<ClusterNode>> nodes;
 };
 
 // A room of two that keeps numbered calls going from its host to its guest: every call must
