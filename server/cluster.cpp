@@ -75,8 +75,10 @@ void Cluster::Start() {
 
 void Cluster::Leave() {
   Run([this] {
-    // Others see this node go now rather than when its key expires.
-    if (commands_->Up()) commands_->Command({"DEL", keys::Node(node_)}, [](const RedisReply&) {});
+    if (!commands_->Up()) return;
+    // Others see this node go now rather than when its key expires, and its names are free.
+    commands_->Command({"DEL", keys::Node(node_)}, [](const RedisReply&) {});
+    for (const auto& entry : rooms_.Entries()) ReleaseName(entry.version, entry.name);
   });
 }
 

@@ -6,7 +6,8 @@
 // tarn:room:<version>:<name> (the node of the room), tarn:open:<version> (rooms join-random may
 // enter, scored by their creation time), tarn:held:<version>:<name> (a seat handed to a player
 // on its way to the room's node), tarn:user:<id> (the chat user's node and status),
-// tarn:claim:<key> (a chat id's salt and hash). A room or user whose node key is gone is gone.
+// tarn:claim:<key> (a chat id's salt and hash). A room or user whose node key is gone is not
+// found; a room's name stays taken until its node frees it or it expires.
 // Channels: tarn:to:<node> (messages for one node), tarn:status:<id>, tarn:chan:<channel>.
 #pragma once
 
@@ -27,14 +28,16 @@ end
 return live
 )lua";
 
-// KEYS: room. ARGV: node, ttl ms. 1 when the name is now this node's (or was already).
+// KEYS: room. ARGV: node, ttl ms. 1 when the name is now this node's (or was already). A name
+// is freed only by its node or by its own expiry, never because its node looks dead for a
+// moment: a node that stalls past its time-to-live keeps its rooms' names.
 inline constexpr const char* kClaimName = R"lua(
-local holder = redis.call('GET', KEYS[1])
-if holder and holder ~= ARGV[1] and redis.call('EXISTS', 'tarn:node:' .. holder) == 1 then
-  return 0
+if redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then return 1 end
+if redis.call('GET', KEYS[1]) == ARGV[1] then
+  redis.call('PEXPIRE', KEYS[1], ARGV[2])
+  return 1
 end
-redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2])
-return 1
+return 0
 )lua";
 
 // KEYS: room, open list. ARGV: node, name. Frees a name this node holds.
@@ -90,14 +93,14 @@ return false
 // KEYS: open list, then one room key per room. ARGV: node, ttl ms, held key prefix, then name,
 // 1 or 0 (joinable), score per room. Renews this node's rooms (and claims them again after Redis
 // lost them); lists again a joinable room whose seat was handed out but never taken. Returns
-// the names another live node holds now.
+// the names another node holds now.
 inline constexpr const char* kRenewRooms = R"lua(
 local lost = {}
 for i = 2, #KEYS do
   local a = (i - 2) * 3 + 4
   local name, joinable, score = ARGV[a], ARGV[a + 1], ARGV[a + 2]
   local holder = redis.call('GET', KEYS[i])
-  if holder == ARGV[1] or not holder or redis.call('EXISTS', 'tarn:node:' .. holder) == 0 then
+  if holder == ARGV[1] or not holder then
     redis.call('SET', KEYS[i], ARGV[1], 'PX', ARGV[2])
     if joinable == '1' and redis.call('EXISTS', ARGV[3] .. name) == 0 then
       redis.call('ZADD', KEYS[1], 'NX', score, name)
@@ -111,15 +114,17 @@ return lost
 
 // KEYS: user. ARGV: node, ttl ms, the status payload for followers when an older connection on
 // another node showed the user online, its channel, the replace payload for that node. Makes
-// this node the user's.
+// this node the user's; the other node is told even when it looks dead (it may only stall).
 inline constexpr const char* kLogin = R"lua(
 local old = redis.call('HMGET', KEYS[1], 'node', 'shown')
 redis.call('DEL', KEYS[1])
 redis.call('HSET', KEYS[1], 'node', ARGV[1], 'shown', '0')
 redis.call('PEXPIRE', KEYS[1], ARGV[2])
-if old[1] and old[1] ~= ARGV[1] and redis.call('EXISTS', 'tarn:node:' .. old[1]) == 1 then
+if old[1] and old[1] ~= ARGV[1] then
   redis.call('PUBLISH', 'tarn:to:' .. old[1], ARGV[5])
-  if old[2] and old[2] ~= '0' then redis.call('PUBLISH', ARGV[4], ARGV[3]) end
+  if old[2] and old[2] ~= '0' and redis.call('EXISTS', 'tarn:node:' .. old[1]) == 1 then
+    redis.call('PUBLISH', ARGV[4], ARGV[3])
+  end
 end
 return 1
 )lua";

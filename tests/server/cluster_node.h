@@ -17,14 +17,14 @@ class ClusterNode {
     Start();
   }
 
+  // The port may be taken between the pick and the bind (tests run side by side): then another
+  // one is picked, before any client was told it.
   void Start() {
-    std::vector<std::string> flags = {
-        "--port", std::to_string(port_), "--redis", redisUrl_, "--node-url",
-        "ws://127.0.0.1:" + std::to_string(port_), "--node-ttl-ms", "1500",
-        // Tests make many requests by name from one address; guessing is not what they look at.
-        "--join-misses-per-connection", "1000", "--join-misses-per-host", "1000"};
-    flags.insert(flags.end(), extraFlags_.begin(), extraFlags_.end());
-    server_ = std::make_unique<ServerProcess>(flags);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      StartOnce();
+      if (server_->port() == port_) return;
+      port_ = FreePort();
+    }
   }
   // SIGTERM and wait: the exit status.
   int Stop() { return server_->Stop(); }
@@ -46,6 +46,17 @@ class ClusterNode {
   }
 
  private:
+  void StartOnce() {
+    std::vector<std::string> flags = {
+        "--port", std::to_string(port_), "--redis", redisUrl_, "--node-url",
+        "ws://127.0.0.1:" + std::to_string(port_), "--node-ttl-ms", "1500",
+        // Tests make many requests by name from one address; guessing is not what they look at.
+        "--join-misses-per-connection", "1000", "--join-misses-per-host", "1000"};
+    flags.insert(flags.end(), extraFlags_.begin(), extraFlags_.end());
+    server_.reset();
+    server_ = std::make_unique<ServerProcess>(flags);
+  }
+
   uint16_t port_;
   std::string redisUrl_;
   std::vector<std::string> extraFlags_;

@@ -148,6 +148,51 @@ TEST_F(ClusterTest, TwoNodesRacingForOneNameNeverBothGetIt) {
   }
 }
 
+// A node that stalls past its time-to-live looks dead to the others for a while (its chat users
+// go offline for friends elsewhere), but its rooms' names stay its own, and its rooms are found
+// again once it beats.
+TEST_F(ClusterTest, ANodeThatStallsKeepsItsRoomNames) {
+  GameClient host(A().url()), other(B().url());
+  ASSERT_TRUE(host.ConnectToLobby());
+  ASSERT_TRUE(other.ConnectToLobby());
+  host.client.CreateRoom("46666", RoomOptions{false, true, 2});
+  ASSERT_TRUE(host.WaitFor("joined"));
+  Device player(A().url()), watcher(C().url());
+  ASSERT_TRUE(player.ConnectAs("alice123456"));
+  player.client.SetOnlineStatus(ChatUserStatus::Online);
+  ASSERT_TRUE(watcher.ConnectAs("bob654321"));
+  watcher.client.AddFriends({"alice123456"});
+  ASSERT_TRUE(watcher.WaitFor("status:alice123456:2"));
+
+  kill(A().process().pid(), SIGSTOP);
+  const bool lookedDead = watcher.Wait(
+      [&] {
+        return std::count(watcher.events.begin(), watcher.events.end(), "status:alice123456:0");
+      },
+      8s);
+  other.client.CreateRoom("46666", RoomOptions{false, true, 2});
+  const bool answered = lookedDead && other.Wait([&] {
+    return other.Has("createFailed:nameTaken") || other.Has("created");
+  });
+  kill(A().process().pid(), SIGCONT);
+  ASSERT_TRUE(lookedDead);
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(other.Has("createFailed:nameTaken")) << ::testing::PrintToString(other.events);
+
+  // Once A beats again its room is found by name from elsewhere.
+  GameClient later(C().url());
+  ASSERT_TRUE(later.ConnectToLobby());
+  ASSERT_TRUE(later.Wait(
+      [&] {
+        if (later.Has("joined")) return true;
+        if (later.client.InLobby()) later.client.JoinRoom("46666");
+        return false;
+      },
+      8s))
+      << ::testing::PrintToString(later.events);
+  EXPECT_TRUE(host.WaitFor("entered:2"));
+}
+
 TEST_F(ClusterTest, FriendsStatusesInvitationsAndChannelsCrossNodes) {
   Device host(A().url()), friendOnB(B().url()), lateOnC(C().url());
   ASSERT_TRUE(friendOnB.ConnectAs("bob654321"));
@@ -221,11 +266,11 @@ TEST_F(ClusterTest, ANodeKilledMidMatchEndsOnlyItsOwnPlayersMatches) {
   EXPECT_FALSE(disconnected(b1));
   EXPECT_FALSE(disconnected(c1));
 
-  // A's room names are free again for the living nodes.
+  // A's rooms are gone for the living nodes (their names expire with their entries).
   GameClient again(C().url());
   ASSERT_TRUE(again.ConnectToLobby());
-  again.client.CreateRoom("41111", RoomOptions{false, true, 2});
-  ASSERT_TRUE(again.WaitFor("joined")) << ::testing::PrintToString(again.events);
+  again.client.JoinRoom("41111");
+  ASSERT_TRUE(again.WaitFor("joinFailed:notFound")) << ::testing::PrintToString(again.events);
 }
 
 TEST_F(ClusterTest, RedisGoingAwayKeepsEachNodesRoomsAndComesBack) {

@@ -218,6 +218,17 @@ bool RedisProcess::Installed() {
 }
 
 bool RedisProcess::Start() {
+  // The port may be taken between the pick and the bind (tests run side by side): then another
+  // Redis could answer, so only this child's answer counts, and a lost port is picked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (StartOnce()) return true;
+    Stop();
+    port_ = FreePort();
+  }
+  return false;
+}
+
+bool RedisProcess::StartOnce() {
   if (pid_ > 0) return true;
   const std::vector<std::string> args = {kRedisServer,
                                          "--port",
@@ -248,7 +259,12 @@ bool RedisProcess::Start() {
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
   while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not bind its port
+      pid_ = -1;
+      return false;
+    }
     if (Answers(port_)) return true;
     std::this_thread::sleep_for(10ms);
   }

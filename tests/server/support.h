@@ -66,6 +66,8 @@ class RedisProcess {
   std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
  private:
+  bool StartOnce();
+
   std::string dir_;
   uint16_t port_ = 0;
   pid_t pid_ = -1;
