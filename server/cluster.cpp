@@ -40,7 +40,8 @@ Cluster::Cluster(asio::io_context& io, const Config& config, RoomDirectory& room
       presence_(presence),
       node_(NewNodeId()),
       nodeTtl_(config.nodeTtlMs),
-      beat_(io) {
+      beat_(io),
+      renewTimer_(io) {
   const auto timeout = nodeTtl_;
   commands_ = std::make_shared<RedisConnection>(io, config.redisHost, config.redisPort, timeout,
                                                 [this](bool up) { OnCommandLink(up); });
@@ -87,6 +88,7 @@ void Cluster::Stop() {
   stopped_ = true;
   up_ = false;
   beat_.cancel();
+  renewTimer_.cancel();
   commands_->Stop();
   subscriber_->Stop();
 }
@@ -148,8 +150,23 @@ void Cluster::Beat() {
 
 void Cluster::Renew() {
   nextRenew_ = std::chrono::steady_clock::now() + kRenewEvery;
+  renewals_.clear();
   RenewRooms();
   RenewUsers();
+  renewTimer_.cancel();
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(kRenewEvery) / 2;
+  SendRenewals(span / int64_t(renewals_.size() + 1));
+}
+
+void Cluster::SendRenewals(std::chrono::microseconds gap) {
+  if (renewals_.empty() || stopped_) return;
+  Batch batch = std::move(renewals_.front());
+  renewals_.pop_front();
+  Eval(batch.script, batch.keys, batch.args, std::move(batch.done));
+  renewTimer_.expires_after(gap);
+  renewTimer_.async_wait([this, gap](boost::system::error_code ec) {
+    if (!ec) SendRenewals(gap);
+  });
 }
 
 void Cluster::RenewRooms() {
@@ -166,10 +183,11 @@ void Cluster::RenewRooms() {
         args.push_back(entries[i].joinable ? "1" : "0");
         args.push_back(std::to_string(entries[i].since));
       }
-      Eval(scripts::kRenewRooms, keyList, args, [held = version](const RedisReply& reply) {
-        for (const RedisReply& lost : reply.items)
-          Log(LogLevel::Warn, "cluster.name_lost")("version", held)("room", lost.text);
-      });
+      QueueRenewal({scripts::kRenewRooms, keyList, args, [held = version](const RedisReply& reply) {
+                      for (const RedisReply& lost : reply.items)
+                        Log(LogLevel::Warn, "cluster.name_lost")("version", held)("room",
+                                                                                  lost.text);
+                    }});
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,6 +106,16 @@ class Cluster final : public RoomWatcher, public PresenceWatcher {
   void Renew();
   void RenewRooms();
   void RenewUsers();
+  // A renewal goes out a batch at a time, spread over half its period: one burst of them would
+  // hold Redis, and every request of every node behind it, for tens of milliseconds.
+  struct Batch {
+    const char* script;
+    std::vector<std::string> keys;
+    std::vector<std::string> args;
+    RedisConnection::Callback done;
+  };
+  void QueueRenewal(Batch batch) { renewals_.push_back(std::move(batch)); }
+  void SendRenewals(std::chrono::microseconds gap);
   void SetUp(bool up);
   void NodesAlive(const std::set<std::string>& live);
   void OnMessage(const std::string& channel, const std::string& payload);
@@ -115,7 +126,7 @@ class Cluster final : public RoomWatcher, public PresenceWatcher {
   void FinishClaim(const ClaimWorker::Request& request, const RedisReply& stored, bool retry);
 
   // Rooms and users renewed in one script at most.
-  static constexpr std::size_t kRenewBatch = 256;
+  static constexpr std::size_t kRenewBatch = 128;
 
   boost::asio::io_context& io_;
   const Config& config_;
@@ -130,6 +141,8 @@ class Cluster final : public RoomWatcher, public PresenceWatcher {
   bool registered_ = false;
   bool stopped_ = false;
   std::chrono::steady_clock::time_point nextRenew_{};
+  std::deque<Batch> renewals_;
+  boost::asio::steady_timer renewTimer_;
   // What this node listens to, kept to subscribe again after a lost link.
   std::set<std::string> channels_;
   // Users of other nodes that local users follow and who are shown online, by node: when that

@@ -187,7 +187,7 @@ void Cluster::RenewUsers() {
       args.push_back(std::to_string(u.shown));
       args.push_back(StatusPayload(u.user, u.shown, u.gotMessage, u.message));
     }
-    Eval(scripts::kRenewUsers, keyList, args, [](const RedisReply&) {});
+    QueueRenewal({scripts::kRenewUsers, keyList, args, [](const RedisReply&) {}});
   }
 }
 

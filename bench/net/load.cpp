@@ -245,27 +245,6 @@ struct TarnServer {
   }
 
   long RssKiB() const { return RssKiBOf(child.pid); }
-  // The server's own drop and error counters that are not zero, from /metrics.
-  std::string Drops() const {
-    const int fd = ConnectTcp(port);
-    if (fd < 0) return "(no metrics)";
-    const std::string request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    WriteAll(fd, request.data(), request.size());
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, size_t(n));
-    close(fd);
-    std::string out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-      if ((line.rfind("tarn_drops_total", 0) == 0 || line.rfind("tarn_errors_total", 0) == 0) &&
-          line.substr(line.size() - 2) != " 0")
-        out += (out.empty() ? "" : ", ") + line;
-    return out.empty() ? "none" : out;
-  }
-
-  double CpuSeconds() const { return CpuSecondsOf(child.pid); }
-
   std::string Metrics() const {
     const int fd = ConnectTcp(port);
     if (fd < 0) return {};
@@ -277,6 +256,21 @@ struct TarnServer {
     close(fd);
     return text;
   }
+  // The server's own drop and error counters that are not zero, from /metrics.
+  std::string Drops() const {
+    const std::string text = Metrics();
+    if (text.empty()) return "(no metrics)";
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if ((line.rfind("tarn_drops_total", 0) == 0 || line.rfind("tarn_errors_total", 0) == 0) &&
+          line.substr(line.size() - 2) != " 0")
+        out += (out.empty() ? "" : ", ") + line;
+    return out.empty() ? "none" : out;
+  }
+
+  double CpuSeconds() const { return CpuSecondsOf(child.pid); }
+
   // The value of a line of /metrics ("tarn_cluster_up"), or -1.
   double Metric(const std::string& name) const {
     const std::string text = Metrics();
