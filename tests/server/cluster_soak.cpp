@@ -50,6 +50,12 @@ bool Seat(Pair& pair, const std::vector<std::unique_ptr<ClusterNode>>& nodes) {
   return true;
 }
 
+std::string Joined(const std::vector<std::string>& events) {
+  std::string text;
+  for (const auto& e : events) text += (text.empty() ? "" : ",") + e;
+  return text;
+}
+
 bool Dropped(const GameClient& client) {
   for (const auto& e : client.events)
     if (e.rfind("disconnected", 0) == 0 || e.rfind("playerLeft", 0) == 0) return true;
@@ -67,7 +73,10 @@ int Run(int seconds, int pairCount) {
     return 1;
   }
   std::vector<std::unique_ptr<ClusterNode>> nodes;
-  for (int i = 0; i < 3; ++i) nodes.push_back(std::make_unique<ClusterNode>(redis));
+  // Every player comes from 127.0.0.1: more than one address's share of connections.
+  for (int i = 0; i < 3; ++i)
+    nodes.push_back(std::make_unique<ClusterNode>(
+        redis, std::vector<std::string>{"--max-connections-per-host", "10000"}));
   for (auto& node : nodes)
     if (!node->WaitMetric("tarn_cluster_up", 1)) return 1;
 
@@ -105,8 +114,20 @@ int Run(int seconds, int pairCount) {
     if (now >= nextChurn) {  // a pair of the first node leaves and meets again in a new room
       nextChurn = now + 500ms;
       Pair& p = pairs[(churnIndex++ * 3) % pairs.size()];
-      if (!p.b->Wait([&] { return p.received == p.sent; })) break;
-      if (p.outOfOrder || Dropped(*p.a) || Dropped(*p.b) || !Seat(p, nodes)) break;
+      const char* why = nullptr;
+      if (!p.b->Wait([&] { return p.received == p.sent; }))
+        why = "calls missing";
+      else if (p.outOfOrder)
+        why = "calls out of order";
+      else if (Dropped(*p.a) || Dropped(*p.b))
+        why = "a player dropped";
+      else if (!Seat(p, nodes))
+        why = "no new room";
+      if (why) {
+        std::fprintf(stderr, "cluster soak: pair of room %d: %s; host heard %s, guest heard %s\n",
+                     nextRoom - 1, why, Joined(p.a->events).c_str(), Joined(p.b->events).c_str());
+        break;
+      }
       ++churns;
     }
     if (!stopped && now >= stopAt) {
