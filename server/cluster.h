@@ -53,7 +53,6 @@ class Cluster final : public RoomWatcher, public PresenceWatcher {
   void Stop();
   // Redis answers and this node is registered.
   bool Up() const { return up_.load(std::memory_order_relaxed); }
-  const std::string& Node() const { return node_; }
 
   // ---- rooms
   // Yes: the name is this node's now. No: a room of another live node has it.
