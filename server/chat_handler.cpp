@@ -1,8 +1,10 @@
 // The /chat path: the hello that claims or proves a user id, then channels, friends, statuses
 // and private messages, all stamped with that user id.
 #include <deque>
+#include <functional>
 #include <variant>
 
+#include "cluster.h"
 #include "handler.h"
 #include "log.h"
 #include "metrics.h"
@@ -42,7 +44,10 @@ class ChatHandler final : public Handler {
   }
 
   void OnClosed() override {
-    if (greeted_) context_.presence.Logout(user_, identity_);
+    if (greeted_) {
+      const auto told = context_.presence.Logout(user_, identity_);
+      if (told && context_.cluster) context_.cluster->LoggedOut(user_, *told);
+    }
     greeted_ = false;
     closed_ = true;
     held_.clear();
@@ -60,7 +65,9 @@ class ChatHandler final : public Handler {
 
   void Handle(const PeerPtr& peer, const protocol::ChatHello& m) {
     if (greeted_) return Refuse(*peer, ErrorCode::BadMessage, "hello twice");
-    if (m.revision != protocol::kProtocolRevision) return Reject(peer, ErrorCode::RevisionMismatch);
+    if (m.revision < protocol::kOldestProtocolRevision || m.revision > protocol::kProtocolRevision)
+      return Reject(peer, ErrorCode::RevisionMismatch);
+    revision_ = m.revision;
     if (!context_.config.chatAppId.empty() && m.appId != context_.config.chatAppId)
       return Reject(peer, ErrorCode::BadApp);
     checking_ = true;
@@ -73,6 +80,8 @@ class ChatHandler final : public Handler {
     request.done = [this, peer, hello = m](ClaimStore::Result result) {
       peer->Post([this, peer, hello, result] { Greet(peer, hello, result); });
     };
+    // A node of a cluster checks the claims every node shares.
+    if (context_.cluster) return context_.cluster->CheckClaim(std::move(request));
     if (!context_.claimWorker.Submit(std::move(request))) {
       checking_ = false;
       Log(LogLevel::Warn, "chat.claims_busy")("conn", peer->Id());
@@ -95,7 +104,10 @@ class ChatHandler final : public Handler {
         return peer->Close(ErrorCode::RateLimited);
       case ClaimStore::Result::Failed:
         Log(LogLevel::Error, "chat.claims_failed")("conn", peer->Id())("user", m.userId);
-        return Reject(peer, ErrorCode::Busy);
+        // On a node of a cluster: the shared claims are out of reach.
+        return Reject(peer, context_.cluster && revision_ >= protocol::kRedirectRevision
+                                ? ErrorCode::Unavailable
+                                : ErrorCode::Busy);
       case ClaimStore::Result::Claimed:
         Log(LogLevel::Info, "chat.claimed")("conn", peer->Id())("user", m.userId);
         break;
@@ -106,6 +118,7 @@ class ChatHandler final : public Handler {
     user_ = m.userId;
     identity_ = peer.get();
     if (auto older = context_.presence.Login(user_, peer)) older->Close(ErrorCode::Replaced);
+    if (context_.cluster) context_.cluster->LoggedIn(user_);
     Log(LogLevel::Debug, "chat.hello")("conn", peer->Id())("user", user_)("region", m.region)(
         "version", m.appVersion);
     peer->Send(MakeFrame(protocol::ChatWelcome{user_, int(context_.presence.Online())}));
@@ -127,19 +140,41 @@ class ChatHandler final : public Handler {
 
   void Handle(const PeerPtr& peer, const protocol::Publish& m) {
     if (!context_.presence.Publish(user_, m.channel, m.message))
-      Refuse(*peer, ErrorCode::NotSubscribed);
+      return Refuse(*peer, ErrorCode::NotSubscribed);
+    if (context_.cluster)
+      context_.cluster->Publish(m.channel, user_, m.message, RefuseWhenDown(peer, "publish"));
   }
 
   void Handle(const PeerPtr&, const protocol::AddFriends& m) {
-    context_.presence.AddFriends(user_, m.users);
+    const auto elsewhere = context_.presence.AddFriends(user_, m.users);
+    if (context_.cluster) context_.cluster->AskStatuses(user_, elsewhere);
   }
 
   void Handle(const PeerPtr&, const protocol::SetStatus& m) {
-    context_.presence.SetStatus(user_, m.status, m.message ? &*m.message : nullptr);
+    const bool told =
+        context_.presence.SetStatus(user_, m.status, m.message ? &*m.message : nullptr);
+    if (context_.cluster)
+      context_.cluster->StatusSet(user_, Presence::Shown(m.status), m.message.has_value(),
+                                  m.message ? *m.message : protocol::Json(nullptr), told);
   }
 
-  void Handle(const PeerPtr&, const protocol::PrivateSend& m) {
-    context_.presence.SendPrivate(user_, m.to, m.message);
+  void Handle(const PeerPtr& peer, const protocol::PrivateSend& m) {
+    const bool here = context_.presence.SendPrivate(user_, m.to, m.message);
+    if (!here && context_.cluster)
+      context_.cluster->SendPrivate(user_, m.to, m.message, RefuseWhenDown(peer, "private"));
+  }
+
+  // What needed another node could not be done: the sender is told (a client of the first
+  // revision, which knows no "unavailable", reads "busy").
+  std::function<void(Cluster::Answer)> RefuseWhenDown(const PeerPtr& peer, const char* what) {
+    const ErrorCode code =
+        revision_ >= protocol::kRedirectRevision ? ErrorCode::Unavailable : ErrorCode::Busy;
+    return [peer, what, code](Cluster::Answer answer) {
+      if (answer != Cluster::Answer::Down) return;
+      peer->Post([peer, what, code] {
+        Refuse(*peer, code, std::string(what) + ": the other servers cannot be reached now");
+      });
+    };
   }
 
   void Handle(const PeerPtr& peer, const protocol::Ping& m) {
@@ -153,6 +188,7 @@ class ChatHandler final : public Handler {
   std::weak_ptr<Peer> self_;
   const std::string host_;
   const Peer* identity_ = nullptr;
+  int revision_ = protocol::kProtocolRevision;
   bool greeted_ = false;
   bool checking_ = false;  // the hello's claim is being checked
   bool closed_ = false;

@@ -1,33 +1,15 @@
 #include "claims.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sqlite3.h>
 
-#include <array>
 #include <cstring>
 #include <vector>
 
+#include "claim_secret.h"
 #include "identity/identity.h"
 
 namespace tarn::server {
 namespace {
-
-using Digest = std::array<unsigned char, 32>;
-constexpr int kSaltBytes = 16;
-
-bool Hash(const std::vector<unsigned char>& salt, const std::string& secret, Digest& out) {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  if (!context) return false;
-  unsigned int length = 0;
-  const bool ok = EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
-                  EVP_DigestUpdate(context, salt.data(), salt.size()) == 1 &&
-                  EVP_DigestUpdate(context, secret.data(), secret.size()) == 1 &&
-                  EVP_DigestFinal_ex(context, out.data(), &length) == 1 && length == out.size();
-  EVP_MD_CTX_free(context);
-  return ok;
-}
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -142,12 +124,10 @@ ClaimStore::Result ClaimStore::Check(const std::string& id, const std::string& s
   const int step = sqlite3_step(select.get());
   if (step != SQLITE_ROW && step != SQLITE_DONE) return Result::Failed;
   if (step == SQLITE_ROW && nowMs - sqlite3_column_int64(select.get(), 2) < expiryMs_) {
-    const auto salt = Column(select.get(), 0);
-    const auto stored = Column(select.get(), 1);
     const int64_t usedAt = sqlite3_column_int64(select.get(), 2);
-    Digest digest{};
-    if (!Hash(salt, secret, digest) || stored.size() != digest.size()) return Result::Failed;
-    if (CRYPTO_memcmp(stored.data(), digest.data(), digest.size()) != 0) return Result::Refused;
+    const int matches = MatchesClaim(Column(select.get(), 0), Column(select.get(), 1), secret);
+    if (matches < 0) return Result::Failed;
+    if (matches == 0) return Result::Refused;
     // The time of use is written now and then, not on every hello: each write waits for the disk.
     if (nowMs - usedAt < expiryMs_ / 16) return Result::Accepted;
     Statement touch(db_, "UPDATE claims SET used_at_ms = ?2 WHERE user_id = ?1");
@@ -159,17 +139,15 @@ ClaimStore::Result ClaimStore::Check(const std::string& id, const std::string& s
 
   // Free, or its claim has expired.
   if (!mayClaim()) return Result::Limited;
-  std::vector<unsigned char> salt(kSaltBytes);
-  Digest digest{};
-  if (RAND_bytes(salt.data(), kSaltBytes) != 1 || !Hash(salt, secret, digest))
-    return Result::Failed;
+  ClaimSecret claim;
+  if (!MakeClaimSecret(secret, claim)) return Result::Failed;
   Statement insert(db_,
                    "INSERT OR REPLACE INTO claims(user_id, salt, hash, claimed_at, used_at_ms)"
                    " VALUES(?1, ?2, ?3, ?4, ?5)");
   if (!insert) return Result::Failed;
   sqlite3_bind_text(insert.get(), 1, userId.data(), int(userId.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(insert.get(), 2, salt.data(), int(salt.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_blob(insert.get(), 3, digest.data(), int(digest.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(insert.get(), 2, claim.salt.data(), int(claim.salt.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(insert.get(), 3, claim.hash.data(), int(claim.hash.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int64(insert.get(), 4, sqlite3_int64(nowMs / 1000));
   sqlite3_bind_int64(insert.get(), 5, nowMs);
   return sqlite3_step(insert.get()) == SQLITE_DONE ? Result::Claimed : Result::Failed;

@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+#include "runtime/net/protocol/game_messages.h"
+
 namespace tarn::server {
 namespace {
 
@@ -175,6 +177,29 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber(v, c.refusedCallsLimit, 1, 1000000);
         },
         "refused match calls before a connection is dropped (8)"}},
+      {"redis",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          constexpr std::string_view kScheme = "redis://";
+          const std::string rest = v.rfind(kScheme, 0) == 0 ? v.substr(kScheme.size()) : "";
+          const auto colon = rest.rfind(':');
+          if (rest.empty() || colon == 0 || colon == std::string::npos)
+            return "expects redis://HOST:PORT";
+          if (ParseNumber(rest.substr(colon + 1), c.redisPort, 1, 65535))
+            return "expects redis://HOST:PORT";
+          c.redisHost = rest.substr(0, colon);
+          return std::nullopt;
+        },
+        "redis://HOST:PORT: a node of the cluster that Redis holds together (none)"}},
+      {"node-url",
+       {[](Config& c, const std::string& v) -> std::optional<std::string> {
+          if (!net::protocol::IsNodeUrl(v)) return "expects ws://HOST:PORT";
+          c.nodeUrl = v;
+          return std::nullopt;
+        },
+        "ws://HOST:PORT where clients reach this node, for redirects (none)"}},
+      {"node-ttl-ms",
+       {[](Config& c, const std::string& v) { return ParseNumber(v, c.nodeTtlMs, 300, 60000); },
+        "a node silent this long counts as dead (3000)"}},
       {"chat-app-id",
        {[](Config& c, const std::string& v) -> std::optional<std::string> {
           c.chatAppId = v;
@@ -278,6 +303,8 @@ std::optional<std::string> ParseConfig(int argc, const char* const* argv, Config
     return std::string("room-name-min exceeds room-name-max");
   if (config.joinDelayMs > config.joinDelayMaxMs)
     return std::string("join-delay-ms exceeds join-delay-max-ms");
+  if (config.redisHost.empty() != config.nodeUrl.empty())
+    return std::string("redis and node-url go together");
   return std::nullopt;
 }
 

@@ -47,6 +47,13 @@ struct Config {
   bool referee = true;
   int refusedCallsLimit = 8;
 
+  // A node of a cluster: rooms, presence and claims shared through Redis. Empty redisHost: one
+  // process on its own.
+  std::string redisHost;
+  int redisPort = 6379;
+  std::string nodeUrl;   // where clients reach this node, for redirects: ws://HOST:PORT
+  int nodeTtlMs = 3000;  // a node silent this long is dead; it beats at a third of it
+
   std::string chatAppId;  // empty: any application id is accepted
   std::size_t channelSubscriberLimit = 10000;
   int claimsPerHostPerMinute = 10;        // new chat user ids

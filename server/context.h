@@ -20,6 +20,7 @@
 namespace tarn::server {
 
 class StaticFiles;
+class Cluster;
 
 class SessionRegistry {
  public:
@@ -51,6 +52,7 @@ struct ServerContext {
   ClaimStore claims;
   SessionRegistry sessions;
   std::shared_ptr<const StaticFiles> web;  // the web build at "/", when served
+  Cluster* cluster = nullptr;  // set on a node of a cluster, for the server's whole run
   ClaimWorker claimWorker;  // last: it stops before what its checks' callbacks reach
   std::atomic<bool> stopping{false};
 };

@@ -102,6 +102,12 @@ std::string Metrics::Render() const {
   Header(out, "tarn_claims_expired_total", "counter",
          "Chat user id claims deleted after going unused for the expiry time.");
   Line(out, "tarn_claims_expired_total", "", double(claimsExpired_.load()));
+  if (const int64_t up = clusterUp_.load(); up >= 0) {
+    Header(out, "tarn_cluster_up", "gauge", "1 while Redis answers this node of a cluster.");
+    Line(out, "tarn_cluster_up", "", double(up));
+    Header(out, "tarn_redirects_total", "counter", "Players sent to a room of another node.");
+    Line(out, "tarn_redirects_total", "", double(redirects_.load()));
+  }
   Header(out, "tarn_errors_total", "counter", "Error replies sent, by code.");
   for (size_t i = 1; i < errors_.size(); ++i) {
     const auto name = net::protocol::CodeName(net::protocol::ErrorCode(i));

@@ -15,25 +15,36 @@ void Presence::TellFollowers(const std::string& user, const User& entry) {
   }
 }
 
-void Presence::Drop(const std::string& user, User& entry) {
-  if (Shown(entry) != 0) {
+void Presence::Unfollow(const std::string& follower, const std::string& followed) {
+  auto it = followers_.find(followed);
+  if (it == followers_.end()) return;
+  it->second.erase(follower);
+  if (!it->second.empty()) return;
+  followers_.erase(it);
+  if (watcher_) watcher_->Unfollowed(followed);
+}
+
+void Presence::LeaveChannel(const std::string& user, const std::string& channel) {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) return;
+  it->second.erase(user);
+  if (!it->second.empty()) return;
+  channels_.erase(it);
+  if (watcher_) watcher_->ChannelClosed(channel);
+}
+
+bool Presence::Drop(const std::string& user, User& entry, bool tell) {
+  bool told = false;
+  if (Shown(entry) != 0 && tell) {
     entry.status = 0;
     entry.gotMessage = false;
     entry.message = nullptr;
     TellFollowers(user, entry);
+    told = true;
   }
-  for (const std::string& followed : entry.friends) {
-    auto it = followers_.find(followed);
-    if (it == followers_.end()) continue;
-    it->second.erase(user);
-    if (it->second.empty()) followers_.erase(it);
-  }
-  for (const std::string& channel : entry.channels) {
-    auto it = channels_.find(channel);
-    if (it == channels_.end()) continue;
-    it->second.erase(user);
-    if (it->second.empty()) channels_.erase(it);
-  }
+  for (const std::string& followed : entry.friends) Unfollow(user, followed);
+  for (const std::string& channel : entry.channels) LeaveChannel(user, channel);
+  return told;
 }
 
 std::shared_ptr<Peer> Presence::Login(const std::string& user, std::shared_ptr<Peer> peer) {
@@ -55,12 +66,23 @@ void Presence::Clear() {
   channels_.clear();
 }
 
-void Presence::Logout(const std::string& user, const Peer* peer) {
+std::optional<bool> Presence::Logout(const std::string& user, const Peer* peer) {
   std::lock_guard lock(mutex_);
   auto it = users_.find(user);
-  if (it == users_.end() || it->second.peer.get() != peer) return;
-  Drop(user, it->second);
+  if (it == users_.end() || it->second.peer.get() != peer) return std::nullopt;
+  const bool told = Drop(user, it->second);
   users_.erase(it);
+  return told;
+}
+
+std::shared_ptr<Peer> Presence::Evict(const std::string& user) {
+  std::lock_guard lock(mutex_);
+  auto it = users_.find(user);
+  if (it == users_.end()) return nullptr;
+  std::shared_ptr<Peer> peer = it->second.peer;
+  Drop(user, it->second, false);
+  users_.erase(it);
+  return peer;
 }
 
 std::vector<std::string> Presence::Subscribe(const std::string& user,
@@ -71,12 +93,10 @@ std::vector<std::string> Presence::Subscribe(const std::string& user,
   if (me == users_.end()) return joined;
   for (const std::string& channel : channels) {
     if (me->second.channels.size() >= kMaxChannels) break;
-    auto& members = channels_[channel];
-    if (!members.contains(user) && members.size() >= channelLimit_) {
-      if (members.empty()) channels_.erase(channel);
-      continue;
-    }
-    members.insert(user);
+    auto [members, opened] = channels_.try_emplace(channel);
+    if (!members->second.contains(user) && members->second.size() >= channelLimit_) continue;
+    if (opened && watcher_) watcher_->ChannelOpened(channel);
+    members->second.insert(user);
     me->second.channels.insert(channel);
     joined.push_back(channel);
   }
@@ -91,11 +111,7 @@ std::vector<std::string> Presence::Unsubscribe(const std::string& user,
   if (me == users_.end()) return left;
   for (const std::string& channel : channels) {
     if (!me->second.channels.erase(channel)) continue;
-    auto it = channels_.find(channel);
-    if (it != channels_.end()) {
-      it->second.erase(user);
-      if (it->second.empty()) channels_.erase(it);
-    }
+    LeaveChannel(user, channel);
     left.push_back(channel);
   }
   return left;
@@ -113,43 +129,98 @@ bool Presence::Publish(const std::string& user, const std::string& channel, cons
   return true;
 }
 
-void Presence::AddFriends(const std::string& user, const std::vector<std::string>& friends) {
+std::vector<std::string> Presence::AddFriends(const std::string& user,
+                                              const std::vector<std::string>& friends) {
   std::lock_guard lock(mutex_);
+  std::vector<std::string> elsewhere;
   auto me = users_.find(user);
-  if (me == users_.end()) return;
+  if (me == users_.end()) return elsewhere;
   for (const std::string& other : friends) {
     if (other == user || me->second.friends.size() >= kMaxFriends) continue;
     me->second.friends.insert(other);
-    followers_[other].insert(user);
+    auto [followers, first] = followers_.try_emplace(other);
+    if (first && watcher_) watcher_->Followed(other);
+    followers->second.insert(user);
     auto it = users_.find(other);
-    if (it == users_.end() || Shown(it->second) == 0) continue;
+    if (it == users_.end()) {
+      elsewhere.push_back(other);
+      continue;
+    }
+    if (Shown(it->second) == 0) continue;
     me->second.peer->Send(MakeFrame(protocol::StatusUpdate{
         other, Shown(it->second), it->second.gotMessage, it->second.message}));
   }
+  return elsewhere;
 }
 
-void Presence::SetStatus(const std::string& user, int status, const Json* message) {
+bool Presence::SetStatus(const std::string& user, int status, const Json* message) {
   std::lock_guard lock(mutex_);
   auto me = users_.find(user);
-  if (me == users_.end()) return;
+  if (me == users_.end()) return false;
   User& entry = me->second;
   const int shownBefore = Shown(entry);
   entry.status = status;
   entry.gotMessage = message != nullptr;
   entry.message = message ? *message : Json(nullptr);
   // A change between statuses that both look offline is nothing new to the followers.
-  if (shownBefore == 0 && Shown(entry) == 0) return;
+  if (shownBefore == 0 && Shown(entry) == 0) return false;
   TellFollowers(user, entry);
+  return true;
 }
 
-void Presence::SendPrivate(const std::string& user, const std::string& to, const Json& message) {
+bool Presence::SendPrivate(const std::string& user, const std::string& to, const Json& message) {
   std::lock_guard lock(mutex_);
   auto me = users_.find(user);
-  if (me == users_.end()) return;
+  if (me == users_.end()) return true;  // gone meanwhile: nothing is sent anywhere
   const Frame frame = MakeFrame(protocol::PrivateMessage{user, to, message});
-  if (auto target = users_.find(to); target != users_.end() && to != user)
-    target->second.peer->Send(frame);
+  auto target = users_.find(to);
+  const bool here = target != users_.end();
+  if (here && to != user) target->second.peer->Send(frame);
   me->second.peer->Send(frame);
+  return here;
+}
+
+void Presence::DeliverStatus(const std::string& user, int status, bool gotMessage,
+                             const Json& message, const std::string& onlyTo) {
+  std::lock_guard lock(mutex_);
+  if (users_.contains(user)) return;  // connected here: this node's word is the last
+  auto followers = followers_.find(user);
+  if (followers == followers_.end()) return;
+  const Frame frame = MakeFrame(protocol::StatusUpdate{user, status, gotMessage, message});
+  for (const std::string& follower : followers->second) {
+    if (!onlyTo.empty() && follower != onlyTo) continue;
+    auto it = users_.find(follower);
+    if (it != users_.end()) it->second.peer->Send(frame);
+  }
+}
+
+void Presence::DeliverPrivate(const std::string& sender, const std::string& to,
+                              const Json& message) {
+  std::lock_guard lock(mutex_);
+  auto target = users_.find(to);
+  if (target == users_.end() || sender == to) return;
+  target->second.peer->Send(MakeFrame(protocol::PrivateMessage{sender, to, message}));
+}
+
+void Presence::DeliverChannel(const std::string& channel, const std::string& sender,
+                              const Json& message) {
+  std::lock_guard lock(mutex_);
+  auto members = channels_.find(channel);
+  if (members == channels_.end()) return;
+  const Frame frame = MakeFrame(protocol::ChannelMessage{channel, sender, message});
+  for (const std::string& member : members->second) {
+    auto it = users_.find(member);
+    if (it != users_.end()) it->second.peer->Send(frame);
+  }
+}
+
+std::vector<Presence::UserState> Presence::Users() const {
+  std::lock_guard lock(mutex_);
+  std::vector<UserState> users;
+  users.reserve(users_.size());
+  for (const auto& [id, entry] : users_)
+    users.push_back(UserState{id, Shown(entry), entry.gotMessage, entry.message});
+  return users;
 }
 
 std::size_t Presence::Online() const {

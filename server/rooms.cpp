@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "metrics.h"
 #include "referee.h"
@@ -25,7 +26,10 @@ class Room {
         visible(request.visible),
         open(request.open),
         maxPlayers(players),
-        sequence(order) {}
+        sequence(order),
+        since(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count()) {}
 
   Member* Find(int actor) {
     auto it = std::find_if(members.begin(), members.end(),
@@ -48,6 +52,8 @@ class Room {
   bool open;
   const int maxPlayers;
   const uint64_t sequence;
+  const int64_t since;  // wall clock, milliseconds: the cluster's open list is oldest first
+  bool listed = false;  // join-random may enter it, as last told to the watcher
   int nextActor = 1;
   int host = 0;
   bool gone = false;            // removed from the directory; a late request finds no seat here
@@ -87,6 +93,20 @@ std::size_t RoomDirectory::Count() const {
   return rooms_.size();
 }
 
+bool RoomDirectory::Has(const std::string& version, const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  return rooms_.contains(Key(version, name));
+}
+
+std::vector<RoomDirectory::Entry> RoomDirectory::Entries() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Entry> entries;
+  entries.reserve(rooms_.size());
+  for (const auto& [key, room] : rooms_)
+    entries.push_back(Entry{room->version, room->name, room->listed, room->since});
+  return entries;
+}
+
 void RoomDirectory::Clear() {
   std::lock_guard lock(mutex_);
   for (auto& [key, room] : rooms_) {
@@ -108,13 +128,18 @@ void RoomDirectory::Index(Room& room) {
   else
     list.erase(room.sequence);
   if (list.empty()) open_.erase(room.version);
+  if (watcher_ && joinable != room.listed)
+    watcher_->Listed(room.version, room.name, joinable, room.since);
+  room.listed = joinable;
 }
 
 void RoomDirectory::Forget(Room& room) {
   room.gone = true;
+  room.listed = false;  // Gone unlists it too
   Index(room);
   rooms_.erase(Key(room.version, room.name));
   ServerMetrics().RoomClosed();
+  if (watcher_) watcher_->Gone(room.version, room.name);
 }
 
 void RoomDirectory::Enter(Room& room, std::shared_ptr<Peer> peer, const Json& props, bool created,

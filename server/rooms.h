@@ -31,6 +31,17 @@ struct Refusal {
   std::string_view why;
 };
 
+// Told of every room that join-random may enter or no longer may, and of every room that ends;
+// called under the directory's lock, so it only queues work.
+class RoomWatcher {
+ public:
+  virtual ~RoomWatcher() = default;
+  // since: when the room was made, milliseconds of the wall clock (oldest rooms are met first).
+  virtual void Listed(const std::string& version, const std::string& name, bool joinable,
+                      int64_t since) = 0;
+  virtual void Gone(const std::string& version, const std::string& name) = 0;
+};
+
 // A player's place in a room.
 struct Seat {
   std::shared_ptr<Room> room;
@@ -72,6 +83,17 @@ class RoomDirectory {
 
   bool ValidName(std::string_view name) const;
   std::size_t Count() const;
+  bool Has(const std::string& version, const std::string& name) const;
+
+  // Set once, before the first room.
+  void SetWatcher(RoomWatcher* watcher) { watcher_ = watcher; }
+  struct Entry {
+    std::string version;
+    std::string name;
+    bool joinable = false;
+    int64_t since = 0;
+  };
+  std::vector<Entry> Entries() const;
 
  private:
   static std::string Key(const std::string& version, const std::string& name);
@@ -83,6 +105,7 @@ class RoomDirectory {
   const int nameMin_;
   const int nameMax_;
   const bool referee_;
+  RoomWatcher* watcher_ = nullptr;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Room>> rooms_;
   // Per application version, the rooms join-random may enter, oldest first.

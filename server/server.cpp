@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster.h"
 #include "context.h"
 #include "http_session.h"
 #include "log.h"
@@ -155,12 +156,17 @@ struct Server::Impl {
                                    : std::clamp(int(std::thread::hardware_concurrency()), 1, 4)),
         pool(threads),
         listener(std::make_shared<Listener>(pool, context)),
-        drain(pool.Main()) {}
+        drain(pool.Main()) {
+    if (config.redisHost.empty()) return;
+    cluster = std::make_unique<Cluster>(pool.Main(), config, context.rooms, context.presence);
+    context.cluster = cluster.get();
+  }
 
   Config config;
   ServerContext context;
   int threads;
   IoPool pool;
+  std::unique_ptr<Cluster> cluster;  // on a node of a cluster
   std::shared_ptr<Listener> listener;
   asio::steady_timer drain;
   bool stopping = false;  // used on the main I/O thread only
@@ -196,12 +202,14 @@ uint16_t Server::Port() const {
 }
 
 void Server::Run() {
+  if (impl_->cluster) impl_->cluster->Start();
   impl_->listener->Run();
   Log(LogLevel::Info, "listening")("bind", impl_->config.bind)("port", int(Port()))("threads",
                                                                                     impl_->threads);
   impl_->pool.Run();
   // Claims still being checked would post their answers to contexts that are about to go.
   impl_->context.claimWorker.Stop();
+  if (impl_->cluster) impl_->cluster->Stop();
   // Whatever did not close in time: break the links between rooms and connections.
   impl_->context.rooms.Clear();
   impl_->context.presence.Clear();
@@ -215,6 +223,7 @@ void Server::Stop() {
     impl.stopping = true;
     Log(LogLevel::Info, "shutdown.start")("connections", uint64_t(impl.context.sessions.Count()));
     impl.context.stopping = true;
+    if (impl.cluster) impl.cluster->Leave();
     impl.listener->Stop();
     impl.context.sessions.CloseAll(net::protocol::ErrorCode::Shutdown);
     WaitForSessions(impl.drain, impl.context, impl.pool,

@@ -14,6 +14,15 @@
 //                                                a pair's relayed round trips, quiet and then
 //                                                while C connections from 200 hosts claim new
 //                                                chat ids as fast as they are answered
+//   tarn_net_load cluster [--nodes 0,1,3] [--rooms N] [--workers W] [--invites I] [--seconds S]
+//                                                for each count of nodes in turn (0 or -N: one
+//                                                or N separate servers without Redis, each room
+//                                                on one of them), a fresh Redis and that many
+//                                                nodes; N rooms relaying a move pair a second
+//                                                from W load processes (each room made on one
+//                                                node and joined through the next, which sends
+//                                                its guest on), and I chat users inviting a
+//                                                friend on the next node every second
 //   common: [--server PATH] [--server-flags "FLAGS"] [--baseline PATH] [--mosquitto PATH]
 //           [--threads T]; --baseline runs the mode on that server first (without the flags)
 //
@@ -75,6 +84,16 @@ struct Options {
   int connections = 64;
   std::vector<std::string> serverFlags;
   std::string baseline;
+  // cluster mode
+  std::vector<int> nodeCounts = {3};  // 0: one server without Redis
+  int workers = 4;
+  int invites = 100;
+  std::string redisServer = "/usr/bin/redis-server";
+  // rooms-worker mode (started by cluster mode)
+  std::vector<uint16_t> ports;
+  int first = 0;
+  bool cross = true;  // a room's guest comes through the next node
+  std::string out;
 };
 
 double Micros(Clock::duration d) {
@@ -191,6 +210,9 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+long RssKiBOf(pid_t pid);
+double CpuSecondsOf(pid_t pid);
+
 struct TarnServer {
   Child child;
   uint16_t port = 0;
@@ -222,23 +244,22 @@ struct TarnServer {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 
-  long RssKiB() const {
-    std::ifstream in("/proc/" + std::to_string(child.pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-  }
-  // The server's own drop and error counters that are not zero, from /metrics.
-  std::string Drops() const {
+  long RssKiB() const { return RssKiBOf(child.pid); }
+  std::string Metrics() const {
     const int fd = ConnectTcp(port);
-    if (fd < 0) return "(no metrics)";
+    if (fd < 0) return {};
     const std::string request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     WriteAll(fd, request.data(), request.size());
     std::string text;
     char buffer[4096];
     for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, size_t(n));
     close(fd);
+    return text;
+  }
+  // The server's own drop and error counters that are not zero, from /metrics.
+  std::string Drops() const {
+    const std::string text = Metrics();
+    if (text.empty()) return "(no metrics)";
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
@@ -248,25 +269,57 @@ struct TarnServer {
     return out.empty() ? "none" : out;
   }
 
-  // User plus system CPU seconds used so far.
-  double CpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(child.pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const auto close = text.rfind(')');
-    std::vector<std::string> fields;
-    std::string field;
-    for (size_t i = close + 2; i <= text.size(); ++i) {
-      if (i == text.size() || text[i] == ' ') {
-        fields.push_back(field);
-        field.clear();
-      } else {
-        field += text[i];
-      }
+  double CpuSeconds() const { return CpuSecondsOf(child.pid); }
+
+  // The value of a line of /metrics ("tarn_cluster_up"), or -1.
+  double Metric(const std::string& name) const {
+    const std::string text = Metrics();
+    const auto at = text.find("\n" + name + " ");
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + name.size() + 2));
+  }
+  // The server's own relay histogram: (upper bound in seconds, calls at most that late).
+  std::vector<std::pair<double, double>> RelayBuckets() const {
+    std::vector<std::pair<double, double>> buckets;
+    std::istringstream lines(Metrics());
+    const std::string prefix = "tarn_relay_latency_seconds_bucket{le=\"";
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      const std::string bound =
+          line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size());
+      buckets.emplace_back(bound == "+Inf" ? 1e9 : std::stod(bound),
+                           std::stod(line.substr(line.rfind(' ') + 1)));
     }
-    // utime and stime are fields 14 and 15 of the file, 12 and 13 after the command.
-    return (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
+    return buckets;
   }
 };
+
+long RssKiBOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+// User plus system CPU seconds a process used so far.
+double CpuSecondsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = close + 2; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += text[i];
+    }
+  }
+  // utime and stime are fields 14 and 15 of the file, 12 and 13 after the command.
+  return (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
 
 // A 100-byte remote call frame (client to server), as the game's move call would be.
 std::string CallFrame(const char* method, int view, int64_t sequence = 3) {
@@ -658,6 +711,7 @@ struct Stats {
   std::atomic<int64_t> errors{0};
   std::atomic<int> ready{0};
   std::atomic<int> greeted{0};
+  std::atomic<int> redirects{0};  // guests sent on to the room's node
 };
 
 class Peer {
@@ -668,7 +722,8 @@ class Peer {
   // source: the loopback address to connect from (127.0.0.x), so that 20,000 connections to
   // one port do not run out of source ports.
   void Start(uint16_t port, int source, OnFrame onFrame, std::function<void()> onOpen,
-             std::function<void(const char* during, beast::error_code)> onError) {
+             std::function<void(const char* during, beast::error_code)> onError,
+             const char* path = "/game") {
     onFrame_ = std::move(onFrame);
     onError_ = std::move(onError);
     auto& socket = beast::get_lowest_layer(ws_).socket();
@@ -679,12 +734,12 @@ class Peer {
     beast::get_lowest_layer(ws_).expires_after(20s);
     beast::get_lowest_layer(ws_).async_connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
-        [this, onOpen = std::move(onOpen)](beast::error_code ec) {
+        [this, path, onOpen = std::move(onOpen)](beast::error_code ec) {
           if (ec) return onError_("connect", ec);
           beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
           beast::get_lowest_layer(ws_).expires_never();
           ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-          ws_.async_handshake("127.0.0.1", "/game", [this, onOpen](beast::error_code hec) {
+          ws_.async_handshake("127.0.0.1", path, [this, onOpen](beast::error_code hec) {
             if (hec) return onError_("handshake", hec);
             ws_.text(true);
             onOpen();
@@ -740,44 +795,37 @@ class Peer {
 };
 
 // One room: A creates it and its player object, B joins; then every second A calls B and B
-// answers, and A times the round trip.
+// answers, and A times the round trip. In a cluster B may come through another node, which sends
+// it on to the room's.
 class Room {
  public:
   Room(asio::io_context& io, int index, Stats& stats)
       : strand_(asio::make_strand(io)),
         a_(strand_),
-        b_(strand_),
+        b_(std::make_unique<Peer>(strand_)),
         timer_(strand_),
         index_(index),
         stats_(stats) {}
 
   void Start(uint16_t port, std::function<void()> onReady) {
+    Start(port, port, std::move(onReady));
+  }
+
+  void Start(uint16_t hostPort, uint16_t guestPort, std::function<void()> onReady) {
     onReady_ = std::move(onReady);
-    const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
-    auto fail = [this](const char* during, beast::error_code ec) {
-      if (failed_) return;
-      failed_ = true;
-      stats_.errors++;
-      std::lock_guard lock(stats_.mutex);
-      if (stats_.firstFailure.empty())
-        stats_.firstFailure = std::string(during) + ": " + ec.message();
-    };
-    const int source = 2 + index_ % 8;
     a_.Start(
-        port, source, [this](const std::string& f) { OnA(f); }, [this, hello] { a_.Send(hello); },
-        fail);
-    b_.Start(
-        port, source, [this](const std::string& f) { OnB(f); }, [this, hello] { b_.Send(hello); },
-        fail);
+        hostPort, Source(), [this](const std::string& f) { OnA(f); }, [this] { a_.Send(kHello); },
+        Failer());
+    StartB(guestPort);
   }
 
   void Stop() {
     asio::post(strand_, [this] {
       stopped_ = true;
-      a_.closing_ = b_.closing_ = true;
+      a_.closing_ = b_->closing_ = true;
       timer_.cancel();
       a_.Close();
-      b_.Close();
+      b_->Close();
     });
   }
 
@@ -817,26 +865,67 @@ class Room {
       Refused(f);
     }
   }
+  static constexpr const char* kHello = R"({"t":"hello","appVersion":"bench","revision":2})";
+
+  int Source() const { return 2 + index_ % 8; }
+
+  std::function<void(const char*, beast::error_code)> Failer() {
+    return [this](const char* during, beast::error_code ec) {
+      if (failed_) return;
+      failed_ = true;
+      stats_.errors++;
+      std::lock_guard lock(stats_.mutex);
+      if (stats_.firstFailure.empty())
+        stats_.firstFailure = std::string(during) + ": " + ec.message();
+    };
+  }
+
+  void StartB(uint16_t port) {
+    b_->Start(
+        port, Source(), [this](const std::string& f) { OnB(f); }, [this] { b_->Send(kHello); },
+        Failer());
+  }
+
+  // B follows the redirect to the room's node, as the game's client does.
+  void Redirected(const std::string& f) {
+    const auto url = f.find(R"("url":"ws://)");
+    const auto colon = url == std::string::npos ? url : f.find(':', url + 13);
+    if (colon == std::string::npos) return Refused(f);
+    stats_.redirects++;
+    redirected_ = true;
+    b_->closing_ = true;
+    b_->Close();
+    retired_.push_back(std::move(b_));  // its cancelled handlers still run
+    b_ = std::make_unique<Peer>(strand_);
+    StartB(uint16_t(std::strtol(f.c_str() + colon + 1, nullptr, 10)));
+  }
+
   void OnB(const std::string& f) {
     if (f.find(R"("t":"welcome")") != std::string::npos) {
-      stats_.greeted++;
+      if (!redirected_) stats_.greeted++;
       bGreeted_ = true;
+      if (redirected_) return b_->Send(JoinFrame());
       MaybeJoinB();
+    } else if (f.find(R"("t":"redirect")") != std::string::npos) {
+      Redirected(f);
     } else if (f.find(R"("t":"joined")") != std::string::npos) {
       stats_.ready++;
       if (onReady_) onReady_();
     } else if (f.find(R"("t":"rpc")") != std::string::npos) {
-      b_.Send(CallFrame("HideButtonRPC", 1001, SequenceOf(f)));
+      b_->Send(CallFrame("HideButtonRPC", 1001, SequenceOf(f)));
     } else if (f.find(R"("t":"error")") != std::string::npos ||
                f.find(R"("t":"joinFailed")") != std::string::npos ||
                f.find(R"("t":"bye")") != std::string::npos) {
       Refused(f);
     }
   }
+  std::string JoinFrame() const {
+    return R"({"t":"joinRoom","name":")" + std::to_string(10000 + index_) + "\"}";
+  }
   void MaybeJoinB() {
     if (aJoined_ && bGreeted_ && !bJoinSent_) {
       bJoinSent_ = true;
-      b_.Send(R"({"t":"joinRoom","name":")" + std::to_string(10000 + index_) + "\"}");
+      b_->Send(JoinFrame());
     }
   }
 
@@ -868,12 +957,15 @@ class Room {
   }
 
   asio::strand<asio::io_context::executor_type> strand_;
-  Peer a_, b_;
+  Peer a_;
+  std::unique_ptr<Peer> b_;
+  std::vector<std::unique_ptr<Peer>> retired_;  // B's connection before a redirect
   asio::steady_timer timer_;
   const int index_;
   Stats& stats_;
   std::function<void()> onReady_;
   bool aJoined_ = false, bGreeted_ = false, bJoinSent_ = false, failed_ = false, stopped_ = false;
+  bool redirected_ = false;
   int64_t sequence_ = 0;
   std::map<int64_t, Clock::time_point> outstanding_;
 };
@@ -959,6 +1051,390 @@ int RoomsMode(const Options& o) {
       "server: CPU %.1f%% of one core, RSS %ld KiB empty, %ld KiB with all connected "
       "(%.1f KiB per connection), %ld KiB peak while relaying\n",
       100.0 * cpu / elapsed, rssEmpty, rssIdle, double(rssIdle - rssEmpty) / connections, rssPeak);
+  return 0;
+}
+
+// ---- cluster mode: nodes sharing one Redis, rooms from several load processes
+
+// One process's share of the rooms (started by cluster mode): rooms[first, first + rooms), each
+// made on node index % n and joined through node (index + 1) % n. Sets them up, says so in
+// OUT.ready, waits for OUT.go, plays for the warm-up and the measured seconds, and writes what it
+// measured to OUT: a line of counts, then one round trip (microseconds) a line.
+int RoomsWorkerMode(const Options& o) {
+  if (o.ports.empty() || o.out.empty()) return 2;
+  asio::io_context io;
+  auto work = asio::make_work_guard(io);
+  std::vector<std::thread> pool;
+  for (int i = 0; i < o.threads; ++i) pool.emplace_back([&io] { io.run(); });
+  Stats stats;
+  std::vector<std::unique_ptr<Room>> rooms;
+  for (int i = 0; i < o.rooms; ++i) rooms.push_back(std::make_unique<Room>(io, o.first + i, stats));
+  const size_t n = o.ports.size();
+  std::atomic<int> next{0};
+  std::function<void()> launch = [&] {
+    const int i = next.fetch_add(1);
+    if (i >= o.rooms) return;
+    const size_t index = size_t(o.first + i);
+    rooms[size_t(i)]->Start(o.ports[index % n], o.ports[(index + (o.cross ? 1 : 0)) % n], launch);
+  };
+  for (int i = 0; i < std::min(200, o.rooms); ++i) launch();
+  const auto setupStart = Clock::now();
+  while (stats.ready + stats.errors < o.rooms && Clock::now() - setupStart < 300s)
+    std::this_thread::sleep_for(50ms);
+  std::ofstream(o.out + ".ready") << stats.ready << "\n";
+  while (!std::filesystem::exists(o.out + ".go") && Clock::now() - setupStart < 900s)
+    std::this_thread::sleep_for(20ms);
+  std::mt19937 random(uint32_t(7 + o.first));
+  for (auto& room : rooms)
+    room->Play(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 999)(random)));
+  std::this_thread::sleep_for(2s);  // warm-up: every room has started its beat
+  {
+    std::lock_guard lock(stats.mutex);
+    stats.rtts.clear();
+  }
+  const int64_t errorsBefore = stats.errors, lostBefore = stats.lost;
+  std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+  std::vector<double> rtts;
+  {
+    std::lock_guard lock(stats.mutex);
+    rtts = stats.rtts;
+  }
+  const int64_t errorsMeasuring = stats.errors - errorsBefore, lost = stats.lost - lostBefore;
+  for (auto& room : rooms) room->Stop();
+  std::this_thread::sleep_for(300ms);
+  work.reset();
+  io.stop();
+  for (auto& t : pool) t.join();
+  std::ofstream result(o.out + ".tmp");
+  result << stats.ready << " " << errorsBefore << " " << errorsMeasuring << " " << lost << " "
+         << stats.redirects << "\n";
+  for (double rtt : rtts) result << rtt << "\n";
+  result.close();
+  std::filesystem::rename(o.out + ".tmp", o.out);
+  if (!stats.firstFailure.empty() || !stats.firstRefusal.empty())
+    std::fprintf(stderr, "worker %d: first failure: %s; first refusal: %s\n", o.first,
+                 stats.firstFailure.c_str(), stats.firstRefusal.c_str());
+  return 0;
+}
+
+// Chat users that invite a friend every second, the friend on another node (when there is
+// one): the time from the sender's private message to its arrival, measured in this process.
+class Invitations {
+ public:
+  Invitations(asio::io_context& io, const std::vector<uint16_t>& ports, int pairs)
+      : strand_(asio::make_strand(io)), timer_(strand_) {
+    for (int k = 0; k < pairs; ++k) {
+      senders_.push_back(std::make_unique<Peer>(strand_));
+      receivers_.push_back(std::make_unique<Peer>(strand_));
+      const auto hello = [](const std::string& user) {
+        return R"({"t":"hello","appId":"bench","appVersion":"1.1","region":"","userId":")" + user +
+               R"(","secret":")" + std::string(64, 'a') + R"(","revision":2})";
+      };
+      const std::string from = Sender(k), to = Receiver(k);
+      const auto fail = [this](const char*, beast::error_code) { errors_++; };
+      Peer& sender = *senders_.back();
+      Peer& receiver = *receivers_.back();
+      sender.Start(
+          ports[size_t(k) % ports.size()], 2 + k % 8, [this](const std::string& f) { OnSender(f); },
+          [&sender, hello, from] { sender.Send(hello(from)); }, fail, "/chat");
+      receiver.Start(
+          ports[size_t(k + 1) % ports.size()], 2 + k % 8,
+          [this, k](const std::string& f) { OnReceiver(k, f); },
+          [&receiver, hello, to] { receiver.Send(hello(to)); }, fail, "/chat");
+    }
+  }
+  int Welcomed() const { return welcomed_; }
+  int Errors() const { return errors_; }
+
+  void Play() {
+    asio::post(strand_, [this] { Tick({}); });
+  }
+  // The delivery times since the last call, in microseconds.
+  std::vector<double> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(latencies_, {});
+  }
+  void Stop() {
+    asio::post(strand_, [this] {
+      stopped_ = true;
+      timer_.cancel();
+      for (auto& peer : senders_) peer->closing_ = true, peer->Close();
+      for (auto& peer : receivers_) peer->closing_ = true, peer->Close();
+    });
+  }
+
+ private:
+  static std::string Sender(int k) { return "bench" + std::to_string(100000 + k); }
+  static std::string Receiver(int k) { return "guest" + std::to_string(100000 + k); }
+
+  void OnSender(const std::string& f) {
+    if (f.find(R"("t":"welcome")") != std::string::npos) welcomed_++;
+    if (f.find(R"("t":"error")") != std::string::npos) errors_++;
+  }
+  void OnReceiver(int k, const std::string& f) {
+    if (f.find(R"("t":"welcome")") != std::string::npos) return void(welcomed_++);
+    if (f.find(R"("t":"error")") != std::string::npos) return void(errors_++);
+    const auto at = f.find(R"("message":")");
+    if (f.find(R"("t":"private")") == std::string::npos || at == std::string::npos) return;
+    const int64_t sequence = std::strtoll(f.c_str() + at + 11, nullptr, 10);
+    auto it = sent_.find({k, sequence});
+    if (it == sent_.end()) return;
+    std::lock_guard lock(mutex_);
+    latencies_.push_back(Micros(Clock::now() - it->second));
+    sent_.erase(it);
+  }
+  // One sender a tick, each once a second: no burst queues the invitations behind each other.
+  void Tick(beast::error_code ec) {
+    if (ec || stopped_ || senders_.empty()) return;
+    const size_t k = next_++ % senders_.size();
+    if (k == 0) ++sequence_;
+    sent_[{int(k), sequence_}] = Clock::now();
+    senders_[k]->Send(R"({"t":"private","to":")" + Receiver(int(k)) + R"(","message":")" +
+                      std::to_string(sequence_) + R"("})");
+    // What was not delivered in 5 s counts as lost.
+    for (auto it = sent_.begin(); it != sent_.end();)
+      it = Clock::now() - it->second > 5s ? (errors_++, sent_.erase(it)) : std::next(it);
+    timer_.expires_after(std::chrono::microseconds(1000000 / senders_.size()));
+    timer_.async_wait([this](beast::error_code e) { Tick(e); });
+  }
+
+  asio::strand<asio::io_context::executor_type> strand_;
+  asio::steady_timer timer_;
+  std::vector<std::unique_ptr<Peer>> senders_, receivers_;
+  std::map<std::pair<int, int64_t>, Clock::time_point> sent_;
+  std::mutex mutex_;
+  std::vector<double> latencies_;
+  std::atomic<int> welcomed_{0}, errors_{0};
+  int64_t sequence_ = 0;
+  size_t next_ = 0;
+  bool stopped_ = false;
+};
+
+// Redis's answer to one inline command ("INFO memory", "DBSIZE"), as text.
+std::string AskRedis(uint16_t port, const std::string& command) {
+  const int fd = ConnectTcp(port);
+  if (fd < 0) return {};
+  const std::string line = command + "\r\n";
+  WriteAll(fd, line.data(), line.size());
+  std::string reply;
+  char buffer[4096];
+  pollfd readable{fd, POLLIN, 0};
+  while (poll(&readable, 1, 200) > 0) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, size_t(n));
+  }
+  close(fd);
+  return reply;
+}
+
+// The bucket bound under which 99 % of the calls relayed between two readings were written.
+double ServerP99(const std::vector<std::pair<double, double>>& before,
+                 const std::vector<std::pair<double, double>>& after) {
+  if (before.size() != after.size() || after.empty()) return -1;
+  const double total = after.back().second - before.back().second;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i].second - before[i].second >= 0.99 * total) return after[i].first;
+  return -1;
+}
+
+struct Phase {
+  int nodes = 0;
+  int connections = 0;
+  Summary relay, invites;
+  int64_t setupErrors = 0, errors = 0, lost = 0, inviteErrors = 0, redirects = 0;
+  std::vector<double> nodeCpu;  // % of one core each
+  std::vector<double> nodeP99;  // seconds, the bound of the server's own histogram bucket
+  double redisCpu = 0;
+  double idleKiBPerConnection = 0;
+  int64_t redisBytes = 0, redisKeys = 0;
+  bool ok = false;
+};
+
+// One run of the cluster with nodes nodes; 0 or -N: one or N separate servers without Redis,
+// each room and its players on one of them.
+Phase RunClusterPhase(const Options& o, int count) {
+  Phase phase;
+  phase.nodes = count;
+  const int nodes = std::max(0, count);
+  char pattern[] = "/tmp/tarn-cluster-load-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  Child redis;
+  const uint16_t redisPort = FreePort();
+  if (nodes > 0) {
+    redis.pid =
+        Spawn({o.redisServer, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--dir",
+               dir, "--appendonly", "yes", "--appendfsync", "everysec", "--save", "",
+               "--maxclients", "1000", "--loglevel", "warning", "--logfile", dir + "/redis.log"});
+    std::this_thread::sleep_for(300ms);
+  }
+  std::vector<std::unique_ptr<TarnServer>> servers;
+  for (int i = 0; i < std::max(1, std::abs(count)); ++i) {
+    const uint16_t port = FreePort();
+    std::vector<std::string> flags = {"--port",
+                                      std::to_string(port),
+                                      "--max-connections",
+                                      "100000",
+                                      "--max-connections-per-host",
+                                      "100000",
+                                      "--claims-per-host-per-minute",
+                                      "1000000",
+                                      "--join-misses-per-connection",
+                                      "1000000",
+                                      "--join-misses-per-host",
+                                      "1000000"};
+    if (nodes > 0)
+      flags.insert(flags.end(), {"--redis", "redis://127.0.0.1:" + std::to_string(redisPort),
+                                 "--node-url", "ws://127.0.0.1:" + std::to_string(port)});
+    servers.push_back(std::make_unique<TarnServer>());
+    if (!servers.back()->Start(o, flags)) return phase;
+  }
+  const auto upBy = Clock::now() + 10s;
+  for (auto& server : servers)
+    while (nodes > 0 && server->Metric("tarn_cluster_up") != 1 && Clock::now() < upBy)
+      std::this_thread::sleep_for(50ms);
+  std::vector<uint16_t> ports;
+  long rssEmpty = 0;
+  for (auto& server : servers) {
+    ports.push_back(server->port);
+    rssEmpty += server->RssKiB();
+  }
+  std::string portList;
+  for (uint16_t port : ports) portList += (portList.empty() ? "" : ",") + std::to_string(port);
+
+  std::vector<std::unique_ptr<Child>> workers;
+  for (int w = 0, first = 0; w < o.workers; ++w) {
+    const int share = o.rooms / o.workers + (w < o.rooms % o.workers ? 1 : 0);
+    workers.push_back(std::make_unique<Child>());
+    workers.back()->pid =
+        Spawn({"/proc/self/exe", "rooms-worker", "--ports", portList, "--rooms",
+               std::to_string(share), "--first", std::to_string(first), "--seconds",
+               std::to_string(o.seconds), "--threads", std::to_string(o.threads), "--cross",
+               nodes > 0 ? "1" : "0", "--out", dir + "/worker" + std::to_string(w)});
+    first += share;
+  }
+  const auto readyBy = Clock::now() + 300s;
+  for (int w = 0; w < o.workers; ++w)
+    while (!std::filesystem::exists(dir + "/worker" + std::to_string(w) + ".ready") &&
+           Clock::now() < readyBy)
+      std::this_thread::sleep_for(50ms);
+  asio::io_context io;
+  auto work = asio::make_work_guard(io);
+  std::thread ioThread([&io] { io.run(); });
+  // Without Redis the invitations stay on one server.
+  Invitations invitations(io, nodes > 0 ? ports : std::vector<uint16_t>{ports[0]}, o.invites);
+  const auto welcomedBy = Clock::now() + 30s;
+  while (invitations.Welcomed() < 2 * o.invites && Clock::now() < welcomedBy)
+    std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(1s);
+  long rssIdle = 0;
+  for (auto& server : servers) rssIdle += server->RssKiB();
+  phase.connections = 2 * o.rooms + 2 * o.invites;
+  phase.idleKiBPerConnection = double(rssIdle - rssEmpty) / phase.connections;
+
+  std::ofstream(dir + "/go").close();
+  for (int w = 0; w < o.workers; ++w)
+    std::filesystem::copy_file(dir + "/go", dir + "/worker" + std::to_string(w) + ".go");
+  invitations.Play();
+  std::this_thread::sleep_for(2s);  // the workers' warm-up
+  invitations.Take();
+  std::vector<double> cpuStart;
+  std::vector<std::vector<std::pair<double, double>>> bucketsStart;
+  for (auto& server : servers) {
+    cpuStart.push_back(server->CpuSeconds());
+    bucketsStart.push_back(server->RelayBuckets());
+  }
+  const double redisStart = nodes > 0 ? CpuSecondsOf(redis.pid) : 0;
+  if (nodes > 0) {  // read while every room is there
+    const std::string memory = AskRedis(redisPort, "INFO memory");
+    const auto at = memory.find("used_memory:");
+    if (at != std::string::npos) phase.redisBytes = std::atoll(memory.c_str() + at + 12);
+    const std::string keys = AskRedis(redisPort, "DBSIZE");
+    if (keys.size() > 1) phase.redisKeys = std::atoll(keys.c_str() + 1);
+  }
+  const auto start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  for (size_t i = 0; i < servers.size(); ++i) {
+    phase.nodeCpu.push_back(100 * (servers[i]->CpuSeconds() - cpuStart[i]) / elapsed);
+    phase.nodeP99.push_back(ServerP99(bucketsStart[i], servers[i]->RelayBuckets()));
+  }
+  if (nodes > 0) phase.redisCpu = 100 * (CpuSecondsOf(redis.pid) - redisStart) / elapsed;
+  phase.invites = Summarize(invitations.Take());
+  phase.inviteErrors = invitations.Errors();
+  invitations.Stop();
+
+  std::vector<double> rtts;
+  int ready = 0;
+  for (int w = 0; w < o.workers; ++w) {
+    const std::string file = dir + "/worker" + std::to_string(w);
+    const auto doneBy = Clock::now() + 60s;
+    while (!std::filesystem::exists(file) && Clock::now() < doneBy)
+      std::this_thread::sleep_for(50ms);
+    std::ifstream in(file);
+    int64_t workerReady = 0, setup = 0, measuring = 0, lost = 0, redirects = 0;
+    in >> workerReady >> setup >> measuring >> lost >> redirects;
+    ready += int(workerReady);
+    phase.setupErrors += setup;
+    phase.errors += measuring;
+    phase.lost += lost;
+    phase.redirects += redirects;
+    for (double rtt; in >> rtt;) rtts.push_back(rtt);
+  }
+  phase.relay = Summarize(rtts);
+  phase.ok = ready == o.rooms;
+  std::string drops;
+  for (auto& server : servers) drops += (drops.empty() ? "" : "; ") + server->Drops();
+  std::printf("  server drops and errors: %s\n", drops.c_str());
+  work.reset();
+  io.stop();
+  ioThread.join();
+  for (auto& worker : workers) worker->Stop();
+  servers.clear();
+  redis.Stop();
+  std::filesystem::remove_all(dir);
+  return phase;
+}
+
+int ClusterMode(const Options& o) {
+  std::printf(
+      "cluster: %d rooms (one move pair a second each) from %d load processes, %d invitation "
+      "pairs (one a second each), measured %d s per run\n",
+      o.rooms, o.workers, o.invites, o.seconds);
+  std::printf("%-6s %7s %9s %9s %7s %6s %10s %10s %9s %-24s %7s\n", "nodes", "conns", "relay p50",
+              "relay p99", "errors", "lost", "invite p50", "invite p99", "KiB/conn",
+              "CPU per node (%)", "Redis%");
+  for (int nodes : o.nodeCounts) {
+    const Phase p = RunClusterPhase(o, nodes);
+    std::string cpu;
+    double total = 0;
+    for (double c : p.nodeCpu) {
+      char part[16];
+      std::snprintf(part, sizeof part, "%s%.0f", cpu.empty() ? "" : " ", c);
+      cpu += part;
+      total += c;
+    }
+    char sum[24];
+    std::snprintf(sum, sizeof sum, " (sum %.0f)", total);
+    cpu += sum;
+    std::printf("%-6s %7d %7.0fus %7.0fus %7lld %6lld %8.0fus %8.0fus %9.1f %-24s %7.1f%s\n",
+                (nodes <= 0 ? std::to_string(std::max(1, -nodes)) + " bare" : std::to_string(nodes))
+                    .c_str(),
+                p.connections, p.relay.p50, p.relay.p99, (long long)(p.errors + p.inviteErrors),
+                (long long)p.lost, p.invites.p50, p.invites.p99, p.idleKiBPerConnection,
+                cpu.c_str(), p.redisCpu, p.ok ? "" : "  (not every room was set up)");
+    std::printf(
+        "  set-up errors %lld, redirects %lld, relay samples %zu, invitations %zu; Redis holds "
+        "%lld keys in %.1f MiB\n",
+        (long long)p.setupErrors, (long long)p.redirects, p.relay.count, p.invites.count,
+        (long long)p.redisKeys, double(p.redisBytes) / (1 << 20));
+    std::string bounds;
+    for (double bound : p.nodeP99)
+      bounds += (bounds.empty() ? "" : ", ") + std::to_string(int(bound * 1e6)) + " us";
+    std::printf("  each node's own relay p99 (read to written, histogram bucket): at most %s\n",
+                bounds.c_str());
+    std::fflush(stdout);
+  }
   return 0;
 }
 
@@ -1187,7 +1663,7 @@ int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: tarn_net_load pair|rooms|guess|claims [--samples N] [--rooms N] "
+                 "usage: tarn_net_load pair|rooms|guess|claims|cluster [--samples N] [--rooms N] "
                  "[--seconds S] [--hosts H] [--connections C] [--threads T] [--server PATH] "
                  "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH]\n");
     return 2;
@@ -1205,6 +1681,19 @@ int main(int argc, char** argv) {
     if (key == "--hosts") o.hosts = std::stoi(value);
     if (key == "--connections") o.connections = std::stoi(value);
     if (key == "--baseline") o.baseline = value;
+    if (key == "--workers") o.workers = std::stoi(value);
+    if (key == "--invites") o.invites = std::stoi(value);
+    if (key == "--first") o.first = std::stoi(value);
+    if (key == "--out") o.out = value;
+    if (key == "--cross") o.cross = value != "0";
+    if (key == "--redis-server") o.redisServer = value;
+    if (key == "--nodes" || key == "--ports") {
+      std::vector<int> numbers;
+      std::istringstream list(value);
+      for (std::string item; std::getline(list, item, ',');) numbers.push_back(std::stoi(item));
+      if (key == "--nodes") o.nodeCounts = numbers;
+      if (key == "--ports") o.ports.assign(numbers.begin(), numbers.end());
+    }
     if (key == "--server-flags") {
       std::istringstream words(value);
       for (std::string word; words >> word;) o.serverFlags.push_back(word);
@@ -1213,7 +1702,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
   const std::map<std::string, int (*)(const Options&)> modes = {
-      {"pair", PairMode}, {"rooms", RoomsMode}, {"guess", GuessMode}, {"claims", ClaimsMode}};
+      {"pair", PairMode},     {"rooms", RoomsMode},     {"guess", GuessMode},
+      {"claims", ClaimsMode}, {"cluster", ClusterMode}, {"rooms-worker", RoomsWorkerMode}};
   const auto mode = modes.find(o.mode);
   if (mode == modes.end()) {
     std::fprintf(stderr, "load: unknown mode %s\n", o.mode.c_str());

@@ -129,6 +129,8 @@ TEST(Codec, EveryMessageRoundTrips) {
   ExpectRoundTrip<GameEvent>(RoomChanged{false, false});
   ExpectRoundTrip<GameEvent>(ObjectCreated{ObjectInfo{2001, 2, "OnLinePlayer"}});
   ExpectRoundTrip<GameEvent>(RpcCall{2001, "GameOverRPC", 2, Json::array()});
+  ExpectRoundTrip<GameEvent>(Redirect{"ws://node-b.example:7350", "48213"});
+  ExpectRoundTrip<GameEvent>(JoinFailed{JoinOp::Create, ErrorCode::Unavailable});
   ExpectRoundTrip<GameEvent>(Pong{7, 10});
   ExpectRoundTrip<GameEvent>(Error{ErrorCode::RateLimited, "too many"});
   ExpectRoundTrip<GameEvent>(Bye{ErrorCode::Shutdown});
@@ -249,6 +251,29 @@ TEST(ChatRequestDecode, RefusesWhatTheServerMustNotTrust) {
     const auto decoded = Decode<ChatRequest>(c.frame);
     EXPECT_FALSE(decoded.message) << c.frame;
     EXPECT_EQ(decoded.error, c.code) << c.frame << ": " << decoded.detail;
+  }
+}
+
+// A redirect sends the game's client to another server: only a plain ws:// address is taken.
+TEST(GameEventDecode, ARedirectNamesAServerOfTheCluster) {
+  const struct {
+    std::string url;
+    bool taken;
+  } cases[] = {
+      {"ws://127.0.0.1:7350", true},
+      {"ws://node-b.example.org:7350", true},
+      {"ws://[::1]:7350", true},
+      {"wss://node-b:7350", false},
+      {"http://node-b:7350", false},
+      {"ws://", false},
+      {"ws://node b:7350", false},
+      {"ws://node-b:7350/?x=\"y\"", false},
+      {"ws://" + std::string(300, 'a'), false},
+  };
+  for (const auto& c : cases) {
+    const auto decoded =
+        Decode<GameEvent>(R"({"t":"redirect","url":")" + c.url + R"(","name":"48213"})");
+    EXPECT_EQ(decoded.message.has_value(), c.taken) << c.url << ": " << decoded.detail;
   }
 }
 

@@ -56,6 +56,11 @@ class OnlineMatch : public ::testing::Test {
   // A makes a world room and B joins it; A taps Go. Both are then in the match. Each enters its
   // name in the lobby first unless it has a profile already.
   void MeetAndStart(bool nameInLobby = true);
+  // A makes a friend room, B joins it by its id, A picks the triangles (layout 2) and taps Go.
+  void MeetInFriendRoomOnTheTriangles();
+  // From the start of a match on the triangles: six moves shut the first mover in, and both
+  // devices end the match (the first mover has lost).
+  void ShutTheFirstMoverIn();
   // The player who moves first, once the first turn has begun on both devices (nullptr on a
   // time-out); the other one is second.
   Player* FirstMover();

@@ -19,63 +19,8 @@ using RefereedMatch = OnlineMatch;
 TEST_F(RefereedMatch, SixMovesOnTheTrianglesShutTheFirstMoverIn) {
   a = std::make_unique<Player>("alice", Options(31));
   b = std::make_unique<Player>("bob", Options(32));
-  ASSERT_TRUE(a->Run(EnterName("Alice") +
-                     "until color m_MyChatStatus 0 1 0 1 within 10\n"
-                     "tap m_NewGameButton\n"
-                     "until scene LudoInGame within 3\n"
-                     "until active onLineControllerScript/m_ShareScreen within 10\n"))
-      << Logs();
-  const std::string id = a->Text("onLineControllerScript/lbl_GameId");
-  ASSERT_TRUE(b->Run(EnterName("Bob") +
-                     "tap m_JoinFriendGameButton\n"
-                     "type InputGameId \"" +
-                     id +
-                     "\"\n"
-                     "tap m_JoinGameButton\n"
-                     "until active onLineControllerScript/lbl_WaitingForHost within 10\n"))
-      << Logs();
-  ASSERT_TRUE(
-      a->Run("until active onLineControllerScript/m_GoButton within 10\n"
-             "tap onLineControllerScript/m_GameMode2\n"
-             "tap onLineControllerScript/m_GoButton\n"
-             "until inactive onLineControllerScript within 3\n"))
-      << Logs();
-  ASSERT_TRUE(b->Run("until inactive onLineControllerScript within 5\n")) << Logs();
-  Player* first = FirstMover();
-  ASSERT_NE(first, nullptr) << Logs();
-  Player& second = first == a.get() ? *b : *a;
-
-  // On the first mover's board (the second mover names its own: point k there is 38 - k).
-  Move(*first, 13, 13, 19);
-  Move(second, 13, 13, 25);  // over 19 to the first mover's 13
-  Move(*first, 14, 14, 19);
-  Move(second, 9, 9, 13);
-  Move(*first, 19, 14, 14);
-  Move(second, 13, 9, 19);
-  ExpectBoards(*first, second,
-               {{7, 'N'},
-                {8, 'N'},
-                {9, 'N'},
-                {10, 'N'},
-                {11, 'N'},
-                {13, 'F'},
-                {14, 'N'},
-                {15, 'N'},
-                {19, 'F'},
-                {23, 'F'},
-                {24, 'F'},
-                {27, 'F'},
-                {28, 'F'},
-                {30, 'F'},
-                {31, 'F'}});
-  ASSERT_TRUE(
-      first->Run("until active podiumScreen within 8\n"
-                 "expect text podiumScreen/lbl_Winner \"try again\"\n"))
-      << Logs();
-  ASSERT_TRUE(
-      second.Run("until active podiumScreen within 8\n"
-                 "expect text podiumScreen/lbl_Winner \"Winner\"\n"))
-      << Logs();
+  ASSERT_NO_FATAL_FAILURE(MeetInFriendRoomOnTheTriangles());
+  ShutTheFirstMoverIn();
 }
 
 TEST_F(WorldMatch, PlayedToTheEndTheBoardsAgreeAfterEveryMove) {

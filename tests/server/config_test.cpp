@@ -36,11 +36,29 @@ TEST(Config, RefusesWhatItCannotUse) {
       {"--log-level", "loud"},
       {"--max-message-bytes", "100000"},
       {"--room-name-min", "5", "--room-name-max", "4"},
+      {"--redis", "redis://127.0.0.1:6379"},  // a node needs its own address for redirects
+      {"--node-url", "ws://127.0.0.1:7350"},
+      {"--redis", "127.0.0.1:6379", "--node-url", "ws://127.0.0.1:7350"},
+      {"--redis", "redis://127.0.0.1", "--node-url", "ws://127.0.0.1:7350"},
+      {"--redis", "redis://127.0.0.1:6379", "--node-url", "http://127.0.0.1:7350"},
+      {"--redis", "redis://127.0.0.1:6379", "--node-url", "ws://127.0.0.1:7350", "--node-ttl-ms",
+       "10"},
       {"--config", "/nonexistent/tarn.conf"}};
   for (const auto& args : bad) {
     Config config;
     EXPECT_NE(Parse(args, config), std::nullopt) << args[0];
   }
+}
+
+TEST(Config, ANodeOfAClusterIsToldWhereRedisIsAndWhereItIsReached) {
+  Config config;
+  ASSERT_EQ(
+      Parse({"--redis", "redis://10.0.0.5:6380", "--node-url", "ws://node-b.example:7350"}, config),
+      std::nullopt);
+  EXPECT_EQ(config.redisHost, "10.0.0.5");
+  EXPECT_EQ(config.redisPort, 6380);
+  EXPECT_EQ(config.nodeUrl, "ws://node-b.example:7350");
+  EXPECT_EQ(config.nodeTtlMs, 3000);
 }
 
 TEST(RateLimiter, AllowsTheBurstThenTheRate) {

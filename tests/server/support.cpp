@@ -16,6 +16,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +163,120 @@ std::pair<int, std::string> RunServerToExit(const std::vector<std::string>& flag
     std::this_thread::sleep_for(5ms);
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+uint16_t FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
+namespace {
+
+constexpr const char* kRedisServer = "/usr/bin/redis-server";
+
+bool Answers(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (ok) {
+    const std::string ping = "PING\r\n";
+    char reply[16] = {};
+    ok = send(fd, ping.data(), ping.size(), MSG_NOSIGNAL) == ssize_t(ping.size()) &&
+         recv(fd, reply, sizeof reply, 0) > 0 && std::string(reply).rfind("+PONG", 0) == 0;
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+RedisProcess::RedisProcess() {
+  char pattern[] = "/tmp/tarn-redis-test-XXXXXX";
+  dir_ = mkdtemp(pattern);
+  port_ = FreePort();
+}
+
+RedisProcess::~RedisProcess() {
+  Stop();
+  std::filesystem::remove_all(dir_);
+}
+
+bool RedisProcess::Installed() {
+  return access(kRedisServer, X_OK) == 0;
+}
+
+bool RedisProcess::Start() {
+  // The port may be taken between the pick and the bind (tests run side by side): then another
+  // Redis could answer, so only this child's answer counts, and a lost port is picked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (StartOnce()) return true;
+    Stop();
+    port_ = FreePort();
+  }
+  return false;
+}
+
+bool RedisProcess::StartOnce() {
+  if (pid_ > 0) return true;
+  const std::vector<std::string> args = {kRedisServer,
+                                         "--port",
+                                         std::to_string(port_),
+                                         "--bind",
+                                         "127.0.0.1",
+                                         "--dir",
+                                         dir_,
+                                         "--appendonly",
+                                         "yes",
+                                         "--appendfsync",
+                                         "everysec",
+                                         "--save",
+                                         "",
+                                         "--daemonize",
+                                         "no",
+                                         "--loglevel",
+                                         "warning",
+                                         "--logfile",
+                                         dir_ + "/log"};
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::vector<char*> argv;
+    for (auto arg : args) argv.push_back(strdup(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {  // it could not bind its port
+      pid_ = -1;
+      return false;
+    }
+    if (Answers(port_)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+void RedisProcess::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,

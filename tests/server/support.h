@@ -43,6 +43,36 @@ class ServerProcess {
   uint16_t port_ = 0;
 };
 
+// A TCP port on 127.0.0.1 that nothing listens on now (for a process that must be told its port
+// before it starts).
+uint16_t FreePort();
+
+// A real redis-server on a free loopback port with its data in a fresh folder, append-only file
+// on (as a cluster runs it), so that what it holds survives Stop() and Start().
+class RedisProcess {
+ public:
+  RedisProcess();
+  ~RedisProcess();
+  RedisProcess(const RedisProcess&) = delete;
+  RedisProcess& operator=(const RedisProcess&) = delete;
+
+  // Whether redis-server is installed at all (scripts/bootstrap installs it).
+  static bool Installed();
+  // Starts it on its port (again) and waits until it answers; false when it does not.
+  bool Start();
+  // SIGTERM (it writes its file) and wait.
+  void Stop();
+  uint16_t port() const { return port_; }
+  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  bool StartOnce();
+
+  std::string dir_;
+  uint16_t port_ = 0;
+  pid_t pid_ = -1;
+};
+
 // Runs pump until done() holds or the time-out passes; returns done().
 bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done,
                std::chrono::milliseconds timeout = 5s);

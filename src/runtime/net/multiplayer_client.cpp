@@ -1,6 +1,7 @@
 #include "runtime/net/multiplayer_client.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "runtime/net/log.h"
 #include "runtime/net/protocol/codec.h"
@@ -12,6 +13,8 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kPingInterval = std::chrono::seconds(2);
+// Redirects followed for one join: a cluster sends a client on once; more is a loop.
+constexpr int kMaxRedirects = 2;
 
 NetPlayer ToPlayer(const protocol::PlayerInfo& info) {
   NetPlayer player;
@@ -31,8 +34,10 @@ MultiplayerClient::MultiplayerClient(std::string serverUrl, std::function<void()
 
 MultiplayerClient::~MultiplayerClient() = default;
 
+// Until the welcome only the hello goes: the socket may be open before the main thread knows.
 template <class Message>
 void MultiplayerClient::Send(const Message& message) {
+  if (!greeted_ && !std::is_same_v<Message, protocol::GameHello>) return;
   socket_.Send(protocol::Encode(message));
 }
 
@@ -51,6 +56,8 @@ void MultiplayerClient::Connect(std::string_view appVersion) {
   appVersion_ = std::string(appVersion);
   byeCode_.clear();
   lobby_ = false;
+  greeted_ = false;
+  redirect_.reset();
   pingsSent_.clear();
   state_ = NetState::Connecting;
   if (urlSource_) serverUrl_ = urlSource_();
@@ -61,6 +68,7 @@ void MultiplayerClient::Disconnect() {
   if (state_ == NetState::Disconnected || state_ == NetState::Disconnecting) return;
   ++generation_;
   ClearRoom();
+  redirect_.reset();
   state_ = NetState::Disconnecting;
   socket_.Close("disconnected by the client");
 }
@@ -100,7 +108,7 @@ void MultiplayerClient::Service() {
 }
 
 void MultiplayerClient::KeepAlive() {
-  if (!IsConnected()) return;
+  if (!IsConnected() || !greeted_) return;
   const auto now = SteadyClock::now();
   if (now - lastPing_ < kPingInterval) return;
   lastPing_ = now;
@@ -111,10 +119,14 @@ void MultiplayerClient::KeepAlive() {
 
 void MultiplayerClient::OnClosed(const WsEvent& event) {
   const bool asked = state_ == NetState::Disconnecting;
+  const bool redirected = redirect_.has_value();
   ClearRoom();
   lobby_ = false;
+  greeted_ = false;
+  redirect_.reset();
   state_ = NetState::Disconnected;
-  if (!event.opened && !asked) {
+  // The room's server could not be reached: to the game that is a lost connection.
+  if (!event.opened && !asked && !redirected) {
     Log("connect failed: " + event.text);
     listeners_.Tell([&](MultiplayerListener& l) { l.OnConnectFailed(event.text); });
     return;
@@ -143,7 +155,18 @@ NetPlayer MultiplayerClient::Decorate(NetPlayer player) const {
 
 template <>
 void MultiplayerClient::On(const protocol::GameWelcome& m) {
+  if (redirect_ && state_ == NetState::Joining && !greeted_) {
+    // On the room's server: the same player, lobby and join, unseen by the game.
+    greeted_ = true;
+    playersOnline_ = m.online;
+    lastPing_ = {};
+    if (!localProperties_.empty()) Send(protocol::SetProps{localProperties_});
+    if (lobby_) Send(protocol::JoinLobby{});
+    Send(protocol::JoinRoom{redirect_->name});
+    return;
+  }
   if (state_ != NetState::Connecting) return;
+  greeted_ = true;
   state_ = NetState::ConnectedToServer;
   playersOnline_ = m.online;
   lastPing_ = {};
@@ -168,6 +191,7 @@ void MultiplayerClient::On(const protocol::LobbyJoined& m) {
 template <>
 void MultiplayerClient::On(const protocol::Joined& m) {
   if (state_ != NetState::Joining) return;
+  redirect_.reset();
   room_ = Room{m.room.name, m.room.visible, m.room.open, m.room.maxPlayers, {}};
   for (const auto& p : m.players) room_->players.push_back(ToPlayer(p));
   actor_ = m.actor;
@@ -197,10 +221,19 @@ template <>
 void MultiplayerClient::On(const protocol::JoinFailed& m) {
   if (state_ != NetState::Joining) return;
   state_ = lobby_ ? NetState::InLobby : NetState::ConnectedToServer;
-  const std::string code(protocol::CodeName(m.code));
-  const std::string text(protocol::CodeText(m.code));
+  // A redirected join asked for a room by name for the game's own request.
+  const bool redirected = redirect_.has_value();
+  redirect_.reset();
+  // Join-random's room filled or went on the way there: to the game, no open room.
+  const bool random = redirected && joinOp_ == protocol::JoinOp::Random;
+  TellJoinFailed(redirected ? joinOp_ : m.op, random ? protocol::ErrorCode::NoMatch : m.code);
+}
+
+void MultiplayerClient::TellJoinFailed(protocol::JoinOp op, protocol::ErrorCode failure) {
+  const std::string code(protocol::CodeName(failure));
+  const std::string text(protocol::CodeText(failure));
   listeners_.Tell([&](MultiplayerListener& l) {
-    switch (m.op) {
+    switch (op) {
       case protocol::JoinOp::Random:
         return l.OnJoinRandomFailed(code, text);
       case protocol::JoinOp::Room:
@@ -211,6 +244,26 @@ void MultiplayerClient::On(const protocol::JoinFailed& m) {
         return;
     }
   });
+}
+
+template <>
+void MultiplayerClient::On(const protocol::Redirect& m) {
+  if (state_ != NetState::Joining) return;
+  const int hops = redirect_ ? redirect_->hops + 1 : 1;
+  if (hops > kMaxRedirects || joinOp_ == protocol::JoinOp::Create) {
+    Log("redirect to " + m.url + " not followed");
+    state_ = lobby_ ? NetState::InLobby : NetState::ConnectedToServer;
+    redirect_.reset();
+    return TellJoinFailed(joinOp_, joinOp_ == protocol::JoinOp::Random
+                                       ? protocol::ErrorCode::NoMatch
+                                       : protocol::ErrorCode::NotFound);
+  }
+  Log("room " + m.name + " is on " + m.url + ": following");
+  redirect_ = Redirect{m.name, hops};
+  greeted_ = false;
+  byeCode_.clear();
+  pingsSent_.clear();
+  socket_.Connect(m.url, "/game");
 }
 
 template <>
@@ -333,26 +386,27 @@ void MultiplayerClient::SetLocalPlayerProperties(const Json& properties) {
       if (p.actorNumber == actor_) p.properties = localProperties_;
 }
 
-void MultiplayerClient::StartJoin() {
+void MultiplayerClient::StartJoin(protocol::JoinOp op) {
   state_ = NetState::Joining;
+  joinOp_ = op;
 }
 
 void MultiplayerClient::JoinRandomRoom() {
   if (state_ != NetState::ConnectedToServer && state_ != NetState::InLobby) return;
-  StartJoin();
+  StartJoin(protocol::JoinOp::Random);
   Send(protocol::JoinRandom{});
 }
 
 void MultiplayerClient::CreateRoom(std::string_view name, const RoomOptions& options) {
   if (state_ != NetState::ConnectedToServer && state_ != NetState::InLobby) return;
-  StartJoin();
+  StartJoin(protocol::JoinOp::Create);
   Send(protocol::CreateRoom{std::string(name), options.isVisible, options.isOpen,
                             std::clamp(options.maxPlayers, 1, protocol::kMaxRoomPlayers)});
 }
 
 void MultiplayerClient::JoinRoom(std::string_view name) {
   if (state_ != NetState::ConnectedToServer && state_ != NetState::InLobby) return;
-  StartJoin();
+  StartJoin(protocol::JoinOp::Room);
   Send(protocol::JoinRoom{std::string(name)});
 }
 

@@ -1,5 +1,6 @@
 // The multiplayer service client: the wire protocol of the /game path over a WsClient, with the
-// room, players and objects mirrored on the main thread.
+// room, players and objects mirrored on the main thread. A room on another server of a cluster
+// is followed there (the server's redirect) without the game seeing anything but the join.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "platform/multiplayer.h"
 #include "runtime/net/listeners.h"
+#include "runtime/net/protocol/game_messages.h"
 #include "runtime/net/ws_client.h"
 
 namespace tarn::net {
@@ -86,7 +88,8 @@ class MultiplayerClient final : public Multiplayer {
   void Handle(const std::string& frame);
   void OnClosed(const WsEvent& event);
   void ClearRoom();
-  void StartJoin();
+  void StartJoin(protocol::JoinOp op);
+  void TellJoinFailed(protocol::JoinOp op, protocol::ErrorCode code);
   NetPlayer Decorate(NetPlayer player) const;
   void KeepAlive();
 
@@ -101,7 +104,15 @@ class MultiplayerClient final : public Multiplayer {
   uint64_t generation_ = 0;  // bumped on every Connect and Disconnect: stops a stale batch
   std::string appVersion_;
   std::string byeCode_;
-  bool lobby_ = false;  // the lobby was entered on this connection
+  bool lobby_ = false;    // the lobby was entered on this connection
+  bool greeted_ = false;  // the server has welcomed this connection: requests may go
+  protocol::JoinOp joinOp_ = protocol::JoinOp::Invalid;  // the join being made
+  // The server of the room is another one: the join goes on there, on a new connection.
+  struct Redirect {
+    std::string name;
+    int hops = 0;
+  };
+  std::optional<Redirect> redirect_;
   bool autoJoinLobby_ = true;
   std::chrono::milliseconds backgroundTimeout_{60000};
   double backgroundScale_ = 1;

@@ -14,9 +14,9 @@ namespace tarn::net::protocol {
 
 using GameRequest = std::variant<GameHello, JoinLobby, SetProps, JoinRandom, CreateRoom, JoinRoom,
                                  LeaveRoom, SetRoom, SetHost, Instantiate, Rpc, Ping>;
-using GameEvent =
-    std::variant<GameWelcome, LobbyJoined, Joined, JoinFailed, LeftRoom, PlayerEntered, PlayerLeft,
-                 HostChanged, PropsChanged, RoomChanged, ObjectCreated, RpcCall, Pong, Error, Bye>;
+using GameEvent = std::variant<GameWelcome, LobbyJoined, Joined, JoinFailed, LeftRoom,
+                               PlayerEntered, PlayerLeft, HostChanged, PropsChanged, RoomChanged,
+                               ObjectCreated, RpcCall, Redirect, Pong, Error, Bye>;
 using ChatRequest = std::variant<ChatHello, Subscribe, Unsubscribe, Publish, AddFriends, SetStatus,
                                  PrivateSend, Ping>;
 using ChatEvent = std::variant<ChatWelcome, Subscribed, Unsubscribed, ChannelMessage, StatusUpdate,

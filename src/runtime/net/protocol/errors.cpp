@@ -77,6 +77,8 @@ std::string_view CodeText(ErrorCode code) {
       return "the server is shutting down";
     case ErrorCode::Busy:
       return "the server is full";
+    case ErrorCode::Unavailable:
+      return "the other servers cannot be reached now";
     case ErrorCode::SlowConsumer:
       return "the connection could not keep up";
   }

@@ -36,6 +36,7 @@ enum class ErrorCode {
   Replaced,
   Shutdown,
   Busy,
+  Unavailable,   // the cluster's shared directory is out of reach
   SlowConsumer,  // the last one: CodeName relies on it
 };
 
@@ -68,6 +69,7 @@ NLOHMANN_JSON_SERIALIZE_ENUM(ErrorCode, {
                                             {ErrorCode::Replaced, "replaced"},
                                             {ErrorCode::Shutdown, "shutdown"},
                                             {ErrorCode::Busy, "busy"},
+                                            {ErrorCode::Unavailable, "unavailable"},
                                             {ErrorCode::SlowConsumer, "slowConsumer"},
                                         })
 

@@ -1,5 +1,6 @@
 #include "runtime/net/protocol/game_messages.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace tarn::net::protocol {
@@ -379,6 +380,31 @@ bool from_json(const Json& j, RpcCall& m, std::string& fault) {
   r.Text("method", m.method, kMaxMethodBytes);
   ReadActor(r, "sender", m.sender);
   ReadArgs(r, "args", m.args);
+  return r.Ok();
+}
+
+bool IsNodeUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "ws://";
+  if (url.size() <= kScheme.size() || url.size() > kMaxNodeUrlBytes ||
+      url.substr(0, kScheme.size()) != kScheme)
+    return false;
+  for (const char c : url.substr(kScheme.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
+        c != '[' && c != ']' && c != '/' && c != '_')
+      return false;
+  return true;
+}
+
+void to_json(Json& j, const Redirect& m) {
+  j = Tagged(m.kType);
+  j["url"] = m.url;
+  j["name"] = m.name;
+}
+bool from_json(const Json& j, Redirect& m, std::string& fault) {
+  Reader r(j, fault);
+  if (r.Text("url", m.url, kMaxNodeUrlBytes) && !IsNodeUrl(m.url))
+    r.Fail("url", "is not a ws:// address");
+  r.Text("name", m.name, kMaxRoomNameBytes);
   return r.Ok();
 }
 

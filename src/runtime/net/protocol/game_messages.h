@@ -194,6 +194,18 @@ struct RpcCall {
   Json args = Json::array();
 };
 
+// The room asked for lives on another server of the cluster: connect to url and ask for the room
+// of that name there (revision 2 on). url is "ws://host:port", as that server's node-url says.
+struct Redirect {
+  static constexpr std::string_view kType = "redirect";
+  std::string url;
+  std::string name;
+};
+
+// A server of the cluster's address as a redirect may name it: "ws://" and a host, nothing that
+// needs escaping.
+bool IsNodeUrl(std::string_view url);
+
 #define TARN_GAME_MESSAGE(M)         \
   void to_json(Json& j, const M& m); \
   bool from_json(const Json& j, M& m, std::string& fault);
@@ -220,6 +232,7 @@ TARN_GAME_MESSAGE(PropsChanged)
 TARN_GAME_MESSAGE(RoomChanged)
 TARN_GAME_MESSAGE(ObjectCreated)
 TARN_GAME_MESSAGE(RpcCall)
+TARN_GAME_MESSAGE(Redirect)
 #undef TARN_GAME_MESSAGE
 
 }  // namespace tarn::net::protocol

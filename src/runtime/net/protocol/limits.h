@@ -8,8 +8,12 @@
 
 namespace tarn::net::protocol {
 
-// Bumped whenever a message changes shape; a peer speaking another revision is refused.
-inline constexpr int kProtocolRevision = 1;
+// Bumped whenever a message changes shape. A server takes every revision from the oldest on (a
+// client of an older one is sent nothing it does not know); a client speaks the newest.
+inline constexpr int kProtocolRevision = 2;
+inline constexpr int kOldestProtocolRevision = 1;
+// Revision 2 added: the "redirect" message and the "unavailable" code.
+inline constexpr int kRedirectRevision = 2;
 
 inline constexpr std::size_t kMaxFrameBytes = 4096;
 inline constexpr std::size_t kMaxVersionBytes = 32;
@@ -22,6 +26,7 @@ inline constexpr std::size_t kMaxProps = 16;
 inline constexpr std::size_t kMaxPropKeyBytes = 32;
 inline constexpr std::size_t kMaxPropStringBytes = 128;
 inline constexpr std::size_t kMaxReasonBytes = 200;
+inline constexpr std::size_t kMaxNodeUrlBytes = 256;
 inline constexpr int kMaxRoomPlayers = 2;
 inline constexpr int kMaxActor = 999;
 // A view id is owner * kViewsPerActor + n with n in [1, kViewsPerActor).
