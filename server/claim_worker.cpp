@@ -6,15 +6,6 @@
 #include "metrics.h"
 
 namespace tarn::server {
-namespace {
-
-int64_t WallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 ClaimWorker::ClaimWorker(ClaimStore& store, std::chrono::milliseconds expiry)
     : store_(store),

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,12 @@ bool MoveClaimsToKeys(sqlite3* db) {
 }
 
 }  // namespace
+
+int64_t WallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 ClaimStore::ClaimStore(const std::string& path, int64_t expiryMs) : expiryMs_(expiryMs) {
   const auto fail = [&](const std::string& cause) {

@@ -12,6 +12,9 @@ struct sqlite3;
 
 namespace tarn::server {
 
+// Milliseconds since the epoch: the clock of a claim's last use and of its expiry, on every node.
+int64_t WallClockMs();
+
 class ClaimStore {
  public:
   enum class Result { Accepted, Claimed, Refused, Limited, Failed };

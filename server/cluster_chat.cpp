@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "claim_secret.h"
+#include "claims.h"
 #include "cluster.h"
 #include "cluster_keys.h"
 #include "cluster_scripts.h"
@@ -17,12 +18,6 @@ std::string Text(const std::vector<unsigned char>& bytes) {
 }
 std::vector<unsigned char> Bytes(const std::string& text) {
   return std::vector<unsigned char>(text.begin(), text.end());
-}
-
-int64_t WallClockMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 // A hash reply (HGETALL) as a map.
