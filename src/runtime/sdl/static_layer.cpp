@@ -11,10 +11,6 @@ size_t CommonPrefix(const std::vector<ui::DrawItem>& a, const std::vector<ui::Dr
                              a.begin());
 }
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 }  // namespace
 
 StaticLayer::StaticLayer(SDL_Renderer* renderer, DrawListRenderer& drawing, SDL_Color background)
@@ -32,7 +28,7 @@ void StaticLayer::Forget() {
 }
 
 bool StaticLayer::Capture(const SDL_Rect& canvas) {
-  if (!texture_ || !SameRect(canvas, textureRect_)) {
+  if (!texture_ || !SDL_RectEquals(&canvas, &textureRect_)) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  canvas.w, canvas.h);
@@ -55,7 +51,7 @@ void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView&
   // What stayed the same since the last frame will likely stay so for the next few.
   const size_t still = CommonPrefix(items, lastFrame_);
   // The texture holds the start of the last frame; what of it is unchanged is still of use.
-  if (kept_.size() > still || !SameRect(canvas, textureRect_)) kept_.clear();
+  if (kept_.size() > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_.clear();
   size_t drawn = kept_.size();
   if (drawn > 0) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &canvas);
