@@ -12,6 +12,8 @@
 //   match-computer  the computer against itself, the whole board: pieces moving all the time
 //   bare-idle       a bare SDL window and renderer that presents one cleared frame and waits
 //   bare-animating  the same presenting a moving rectangle every 1/60 s
+//   bare-copying    the same over a copy of a window-sized texture each frame, as the game's
+//                   window draws the unchanged start of its draw list
 //
 // CPU, memory and presents are measured from outside (run_game, present_log.cpp).
 #include <SDL.h>
@@ -87,7 +89,7 @@ bool ParseSize(const char* text, int& width, int& height) {
   return std::sscanf(text, "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
 }
 
-int Bare(bool animating, double seconds, int width, int height) {
+int Bare(bool animating, bool copying, double seconds, int width, int height) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 3;
   SDL_Window* window =
       SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -96,11 +98,17 @@ int Bare(bool animating, double seconds, int width, int height) {
       window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
              : nullptr;
   if (!renderer) return 3;
+  SDL_Texture* layer = copying ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, width, height)
+                               : nullptr;
+  if (copying && !layer) return 3;
+  if (layer) SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
   const Uint64 start = SDL_GetTicks64();
   const Uint64 end = start + static_cast<Uint64>(seconds * 1000);
   for (Uint64 frame = 0;; ++frame) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    if (layer) SDL_RenderCopy(renderer, layer, nullptr, nullptr);
     if (animating) {
       SDL_SetRenderDrawColor(renderer, 220, 80, 40, 255);
       const SDL_Rect moving{static_cast<int>(frame % static_cast<Uint64>(width)), height / 3, 60,
@@ -124,6 +132,7 @@ int Bare(bool animating, double seconds, int width, int height) {
           event.type == SDL_QUIT)
         break;
     }
+  if (layer) SDL_DestroyTexture(layer);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   SDL_Quit();
@@ -133,7 +142,7 @@ int Bare(bool animating, double seconds, int width, int height) {
 int Usage() {
   std::fprintf(stderr,
                "usage: game_bench menu|lobby|match-setup|match-paused|match-turn|match-computer|"
-               "bare-idle|bare-animating SECONDS [WIDTHxHEIGHT]\n");
+               "bare-idle|bare-animating|bare-copying SECONDS [WIDTHxHEIGHT]\n");
   return 2;
 }
 
@@ -146,8 +155,8 @@ int main(int argc, char** argv) {
   const double seconds = std::strtod(argv[2], nullptr);
   int width = 450, height = 800;
   if (seconds <= 0 || (argc > 3 && !ParseSize(argv[3], width, height))) return Usage();
-  if (state == "bare-idle" || state == "bare-animating")
-    return Bare(state == "bare-animating", seconds, width, height);
+  if (state == "bare-idle" || state == "bare-animating" || state == "bare-copying")
+    return Bare(state != "bare-idle", state == "bare-copying", seconds, width, height);
   const auto screen = Screens().find(state);
   if (screen == Screens().end()) return Usage();
 

@@ -81,6 +81,45 @@ TEST_F(SdlAudioTest, SourceIdsAreNeverReusedButChannelsAre) {
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+// The window opens the device after its first frame: what the game asked for until then sounds
+// as soon as it opens.
+TEST_F(SdlAudioTest, WhatIsPlayedBeforeTheDeviceOpensSoundsWhenItDoes) {
+  SdlAudio audio(TARN_SOUNDS_DIR, SdlAudio::Opening::Later);
+  EXPECT_FALSE(audio.IsOpen());
+  const int music = audio.OpenSource();
+  const int timer = audio.OpenSource();
+  audio.Play(music, "track_0", true, 0.3f);
+  audio.Play(timer, "TIMER_TICK", true, 1);
+  audio.Stop(timer);
+  audio.PlayOneShot("BOTTON_TAP_SOUND", 1);
+  EXPECT_EQ(audio.Playing(music), "track_0");
+  EXPECT_EQ(audio.Playing(timer), "");
+  EXPECT_EQ(audio.LoadedClips(), 0u);
+
+  audio.Open();
+  ASSERT_TRUE(audio.IsOpen());
+  EXPECT_EQ(audio.Playing(music), "track_0");
+  EXPECT_EQ(audio.Playing(timer), "");
+  EXPECT_EQ(Mix_Playing(-1), 2) << "the track and the tap";
+  audio.Open();
+  EXPECT_EQ(Mix_Playing(-1), 2) << "opened once";
+}
+
+TEST_F(SdlAudioTest, ClipsAreReadWhenFirstPlayedAndLongOnesLetGoOnceNothingPlaysThem) {
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  EXPECT_EQ(audio.LoadedClips(), 0u);
+  const int music = audio.OpenSource();
+  audio.Play(music, "track_0", true, 1);
+  audio.PlayOneShot("BOTTON_TAP_SOUND", 1);
+  EXPECT_EQ(audio.LoadedClips(), 2u);
+  audio.Play(music, "track_1", true, 1);
+  EXPECT_EQ(audio.LoadedClips(), 2u) << "track_0 let go, track_1 read";
+  audio.Stop(music);
+  EXPECT_EQ(audio.LoadedClips(), 1u) << "the tap is short and stays";
+  audio.Play(music, "track_1", true, 1);
+  EXPECT_EQ(audio.Playing(music), "track_1") << "read again";
+}
+
 TEST_F(SdlAudioTest, UnknownClipsPlayNothingAndAreReportedOnce) {
   const std::filesystem::path empty =
       std::filesystem::temp_directory_path() / ("tarn-no-sounds-" + std::to_string(getpid()));

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +277,66 @@ TEST_F(WindowTest, BarsFillTheWindowBesideTheCanvas) {
     EXPECT_TRUE(Near(whole.At(232, 5), Expect(kCornerColor)));
     EXPECT_TRUE(Near(whole.At(564, 594), Expect(kCornerColor)));
     EXPECT_TRUE(Near(whole.At(567, 300), background)) << "the canvas has no seam at its edge";
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Pixels of the two surfaces that differ (all of them when the sizes do).
+int DifferingPixels(const Picture& a, const Picture& b) {
+  if (!a.ok() || !b.ok() || a.width() != b.width() || a.height() != b.height()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const Rgb p = a.At(x, y), q = b.At(x, y);
+      count += p.r != q.r || p.g != q.g || p.b != q.b;
+    }
+  return count;
+}
+
+// The start of the list that stayed the same comes from the window's layer texture; the frame is
+// the one drawn whole, pixel for pixel, whether the layer is kept, cut back or extended.
+TEST_F(WindowTest, DrawsTheUnchangedStartOfTheListFromItsLayerPixelForPixel) {
+  RegisterWindowTestScene();
+  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
+  engine_.Frame(1.0 / 60);
+  const std::vector<ui::DrawItem> before = ui::UiSystem::Shared().CollectDrawList();
+  ASSERT_GT(before.size(), 8u);
+  const size_t changed = before.size() / 2;
+  auto moved = [&](float dx) {
+    std::vector<ui::DrawItem> items = before;
+    items[changed].color = {1, 0, 1, 1};
+    items[changed].center.x += dx;
+    return items;
+  };
+  const std::vector<ui::DrawItem> after = moved(7), later = moved(14);
+  const size_t all = before.size();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  for (const SDL_Point size : {SDL_Point{450, 800}, SDL_Point{800, 600}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    DesktopWindow window;
+    std::string why;
+    ASSERT_TRUE(window.Open("layer", size.x, size.y, why)) << why;
+    const SDL_Rect canvas = window.View().PixelRect();
+    auto draw = [&](const std::vector<ui::DrawItem>& items, size_t kept) {
+      window.Render(items);
+      EXPECT_EQ(window.staticLayer().KeptItems(), kept);
+      auto picture = std::make_unique<Picture>(window.ReadPixels(canvas));
+      window.Present();
+      return picture;
+    };
+    const auto whole = draw(before, 0);
+    draw(before, all);
+    EXPECT_EQ(DifferingPixels(*draw(before, all), *whole), 0) << "kept whole";
+    draw(after, changed);
+    const auto moving = draw(later, changed);
+    const auto extended = draw(later, all);
+    const auto still = draw(later, all);
+    window.ForgetStaticLayer();
+    const auto laterWhole = draw(later, 0);
+    EXPECT_GT(DifferingPixels(*laterWhole, *whole), 0) << "the change shows";
+    EXPECT_EQ(DifferingPixels(*moving, *laterWhole), 0) << "cut back";
+    EXPECT_EQ(DifferingPixels(*extended, *laterWhole), 0) << "extended";
+    EXPECT_EQ(DifferingPixels(*still, *laterWhole), 0) << "kept whole again";
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -69,9 +69,9 @@ double Now() {
 
 class DesktopLoop {
  public:
-  DesktopLoop(engine::Engine& engine, DesktopWindow& window, SdlDevice& device,
+  DesktopLoop(engine::Engine& engine, DesktopWindow& window, SdlDevice& device, SdlAudio& audio,
               const DesktopOptions& options)
-      : engine_(engine), window_(window), device_(device), options_(options) {
+      : engine_(engine), window_(window), device_(device), audio_(audio), options_(options) {
     wake_->eventType = SDL_RegisterEvents(1);
     std::shared_ptr<WakeLine> line = wake_;
     if (wake_->eventType != static_cast<Uint32>(-1)) engine_.SetWaker([line] { line->Wake(); });
@@ -102,6 +102,8 @@ class DesktopLoop {
         if (screenshot) return SaveScreenshot();
         window_.Present();
         shown_.Remember(std::move(items));
+        // Opening the mixer takes tens of milliseconds that the first frame need not wait for.
+        audio_.Open();
       }
       Count(differs);
       SyncTextInput();
@@ -200,6 +202,7 @@ class DesktopLoop {
   engine::Engine& engine_;
   DesktopWindow& window_;
   SdlDevice& device_;
+  SdlAudio& audio_;
   const DesktopOptions& options_;
   DesktopInput input_;
   FrameClock clock_;
@@ -254,7 +257,7 @@ int RunDesktop(engine::Engine& engine, const DesktopOptions& options) {
     engine::LogLine(std::string("cannot start the window system: ") + SDL_GetError());
     return 1;
   }
-  SdlAudio audio(options.soundsFolder);
+  SdlAudio audio(options.soundsFolder, SdlAudio::Opening::Later);
   SdlDevice device(options.networkReachable);
   Installed installed(device, audio);
   DesktopWindow window;
@@ -264,7 +267,7 @@ int RunDesktop(engine::Engine& engine, const DesktopOptions& options) {
     return 1;
   }
   SDL_StopTextInput();
-  DesktopLoop loop(engine, window, device, options);
+  DesktopLoop loop(engine, window, device, audio, options);
   return loop.Run();
 }
 

@@ -5,6 +5,7 @@
 namespace tarn::sdl {
 
 DesktopWindow::~DesktopWindow() {
+  layer_.reset();
   drawing_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -27,6 +28,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
   SDL_RendererInfo info;
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   drawing_ = std::make_unique<DrawListRenderer>(renderer_);
+  layer_ = std::make_unique<StaticLayer>(renderer_, *drawing_, kCanvasColor);
   return true;
 }
 
@@ -49,10 +51,7 @@ void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
   SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b,
                          kLetterboxColor.a);
   SDL_RenderClear(renderer_);
-  const SDL_Rect canvas = drawn_.PixelRect();
-  SDL_SetRenderDrawColor(renderer_, kCanvasColor.r, kCanvasColor.g, kCanvasColor.b, kCanvasColor.a);
-  SDL_RenderFillRect(renderer_, &canvas);
-  drawing_->Draw(items, drawn_);
+  layer_->Draw(items, drawn_);
 }
 
 SDL_Surface* DesktopWindow::ReadPixels(const SDL_Rect& rect) const {
@@ -80,7 +79,12 @@ void DesktopWindow::Present() {
 }
 
 void DesktopWindow::ClearTextures() {
+  layer_->Forget();
   drawing_->ClearTextures();
+}
+
+void DesktopWindow::ForgetStaticLayer() {
+  layer_->Forget();
 }
 
 }  // namespace tarn::sdl

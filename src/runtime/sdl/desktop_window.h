@@ -10,6 +10,7 @@
 
 #include "runtime/sdl/canvas_view.h"
 #include "runtime/sdl/draw_list_renderer.h"
+#include "runtime/sdl/static_layer.h"
 #include "runtime/ui/ui_system.h"
 
 namespace tarn::sdl {
@@ -43,13 +44,18 @@ class DesktopWindow {
   // Writes the canvas part of the frame drawn as a PNG.
   bool SaveCanvas(const std::string& path, std::string& why) const;
   void Present();
+  // The renderer lost its textures.
   void ClearTextures();
+  // The next frame is drawn whole.
+  void ForgetStaticLayer();
+  const StaticLayer& staticLayer() const { return *layer_; }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
   std::unique_ptr<DrawListRenderer> drawing_;
+  std::unique_ptr<StaticLayer> layer_;
   CanvasView drawn_;
 };
 

@@ -76,7 +76,7 @@ void DrawListRenderer::AddSpriteItem(const ui::DrawItem& item, const CanvasView&
   AddSprite(mesh_, quad, ToSdlColor(item.color));
 }
 
-void DrawListRenderer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view) {
+void DrawListRenderer::Draw(std::span<const ui::DrawItem> items, const CanvasView& view) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   clip_ = view.PixelRect();
   SDL_RenderSetClipRect(renderer_, &clip_);
@@ -107,6 +107,9 @@ void DrawListRenderer::Draw(const std::vector<ui::DrawItem>& items, const Canvas
   }
   Flush();
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void DrawListRenderer::EndFrame() {
   text_.EndFrame();
 }
 

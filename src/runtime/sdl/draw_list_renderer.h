@@ -5,7 +5,7 @@
 
 #include <SDL_render.h>
 
-#include <vector>
+#include <span>
 
 #include "runtime/sdl/canvas_view.h"
 #include "runtime/sdl/geometry.h"
@@ -19,7 +19,10 @@ class DrawListRenderer {
  public:
   explicit DrawListRenderer(SDL_Renderer* renderer);
 
-  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view);
+  // Draws items over what the target holds; a frame may draw its list in parts.
+  void Draw(std::span<const ui::DrawItem> items, const CanvasView& view);
+  // Ends a frame's drawing: forgets the labels gone unused for long.
+  void EndFrame();
   // Drops every texture (the renderer lost them); they are made again when next drawn.
   void ClearTextures();
 

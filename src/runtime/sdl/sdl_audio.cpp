@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace tarn::sdl {
 namespace {
@@ -18,6 +19,9 @@ constexpr int kOneShotGroup = 1;
 // when every one of them is busy is dropped, as it would be lost in the din anyway.
 constexpr int kOneShotStep = 16;
 constexpr int kOneShotCap = 128;
+// Clips longer than this (about 6 s) are read again when next played instead of kept.
+constexpr Uint32 kKeptClipBytes = 1 << 20;
+constexpr size_t kEarlyOneShots = 8;
 
 int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -29,7 +33,16 @@ void SdlAudio::ChunkFree::operator()(Mix_Chunk* chunk) const {
   Mix_FreeChunk(chunk);
 }
 
-SdlAudio::SdlAudio(const std::filesystem::path& soundsFolder) {
+SdlAudio::SdlAudio(const std::filesystem::path& soundsFolder, Opening opening) {
+  FindClips(soundsFolder);
+  pending_ = true;
+  if (opening == Opening::Now) Open();
+}
+
+void SdlAudio::Open() {
+  if (!pending_) return;
+  pending_ = false;
+  std::vector<OneShot> early = std::exchange(earlyOneShots_, {});
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "tarn: no audio device (%s); playing without sound\n", SDL_GetError());
     return;
@@ -43,7 +56,12 @@ SdlAudio::SdlAudio(const std::filesystem::path& soundsFolder) {
   oneShotChannels_ = kOneShotStep;
   Mix_AllocateChannels(oneShotChannels_);
   Mix_GroupChannels(0, oneShotChannels_ - 1, kOneShotGroup);
-  LoadClips(soundsFolder);
+  for (auto& [id, source] : sources_) {
+    source.channel = SourceChannel();
+    Mix_Volume(source.channel, MixVolume(source.volume));
+    if (!source.clip.empty()) StartOnChannel(source);
+  }
+  for (const OneShot& shot : early) PlayOneShot(shot.clip, shot.volume);
 }
 
 SdlAudio::~SdlAudio() {
@@ -54,27 +72,42 @@ SdlAudio::~SdlAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::LoadClips(const std::filesystem::path& folder) {
+void SdlAudio::FindClips(const std::filesystem::path& folder) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".wav") continue;
-    Mix_Chunk* chunk = Mix_LoadWAV(entry.path().c_str());
-    if (!chunk) {
-      std::fprintf(stderr, "tarn: cannot load sound %s (%s)\n", entry.path().c_str(),
-                   Mix_GetError());
-      continue;
-    }
-    clips_[entry.path().stem().string()].reset(chunk);
-  }
-  if (clips_.empty()) std::fprintf(stderr, "tarn: no sounds found in %s\n", folder.c_str());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file() && entry.path().extension() == ".wav")
+      files_[entry.path().stem().string()] = entry.path();
+  if (files_.empty()) std::fprintf(stderr, "tarn: no sounds found in %s\n", folder.c_str());
 }
 
 Mix_Chunk* SdlAudio::Clip(std::string_view clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
-  if (unknownClips_.emplace(clip).second)
+  if (unknownClips_.contains(clip)) return nullptr;
+  const auto file = files_.find(clip);
+  Mix_Chunk* chunk = file == files_.end() ? nullptr : Mix_LoadWAV(file->second.c_str());
+  if (chunk) {
+    clips_[std::string(clip)].reset(chunk);
+  } else if (file == files_.end()) {
     std::fprintf(stderr, "tarn: no sound named \"%.*s\"\n", static_cast<int>(clip.size()),
                  clip.data());
-  return nullptr;
+  } else {
+    std::fprintf(stderr, "tarn: cannot load sound %s (%s)\n", file->second.c_str(), Mix_GetError());
+  }
+  if (!chunk) unknownClips_.emplace(clip);
+  return chunk;
+}
+
+void SdlAudio::ReleaseUnplayed() {
+  const int channels = Mix_AllocateChannels(-1);
+  for (auto it = clips_.begin(); it != clips_.end();) {
+    bool playing = false;
+    if (it->second->alen > kKeptClipBytes)
+      for (int channel = 0; channel < channels && !playing; ++channel)
+        playing = Mix_Playing(channel) && Mix_GetChunk(channel) == it->second.get();
+    else
+      playing = true;  // short clips are kept
+    it = playing ? std::next(it) : clips_.erase(it);
+  }
 }
 
 int SdlAudio::FreeOneShotChannel() {
@@ -100,6 +133,8 @@ int SdlAudio::SourceChannel() {
 }
 
 void SdlAudio::PlayOneShot(std::string_view clip, float volume) {
+  if (pending_ && earlyOneShots_.size() < kEarlyOneShots)
+    earlyOneShots_.push_back({std::string(clip), volume});
   if (!open_) return;
   Mix_Chunk* chunk = Clip(clip);
   if (!chunk) return;
@@ -107,6 +142,7 @@ void SdlAudio::PlayOneShot(std::string_view clip, float volume) {
   if (channel == -1) return;
   Mix_Volume(channel, MixVolume(volume));
   Mix_PlayChannel(channel, chunk, 0);
+  ReleaseUnplayed();
 }
 
 int SdlAudio::OpenSource() {
@@ -132,29 +168,45 @@ void SdlAudio::CloseSource(int source) {
 
 void SdlAudio::Play(int source, std::string_view clip, bool loop, float volume) {
   auto it = sources_.find(source);
-  if (it == sources_.end() || !open_) return;
-  const int channel = it->second.channel;
-  Mix_HaltChannel(channel);
-  it->second.clip.clear();
-  Mix_Chunk* chunk = Clip(clip);
-  if (!chunk) return;
-  Mix_Volume(channel, MixVolume(volume));
-  if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel) it->second.clip = clip;
+  if (it == sources_.end() || !(open_ || pending_)) return;
+  Source& played = it->second;
+  played.clip = clip;
+  played.loop = loop;
+  played.volume = volume;
+  if (!open_) return;
+  Mix_HaltChannel(played.channel);
+  Mix_Volume(played.channel, MixVolume(volume));
+  StartOnChannel(played);
+  ReleaseUnplayed();
+}
+
+void SdlAudio::StartOnChannel(Source& source) {
+  Mix_Chunk* chunk = Clip(source.clip);
+  if (!chunk || Mix_PlayChannel(source.channel, chunk, source.loop ? -1 : 0) != source.channel)
+    source.clip.clear();
 }
 
 void SdlAudio::Stop(int source) {
   auto it = sources_.find(source);
-  if (it != sources_.end() && open_) Mix_HaltChannel(it->second.channel);
+  if (it == sources_.end()) return;
+  if (pending_) it->second.clip.clear();
+  if (!open_) return;
+  Mix_HaltChannel(it->second.channel);
+  ReleaseUnplayed();
 }
 
 void SdlAudio::SetVolume(int source, float volume) {
   auto it = sources_.find(source);
-  if (it != sources_.end() && open_) Mix_Volume(it->second.channel, MixVolume(volume));
+  if (it == sources_.end()) return;
+  it->second.volume = volume;
+  if (open_) Mix_Volume(it->second.channel, MixVolume(volume));
 }
 
 std::string SdlAudio::Playing(int source) const {
   auto it = sources_.find(source);
-  if (it == sources_.end() || !open_ || !Mix_Playing(it->second.channel)) return {};
+  if (it == sources_.end()) return {};
+  if (pending_) return it->second.clip;  // it sounds as soon as the device opens
+  if (!open_ || !Mix_Playing(it->second.channel)) return {};
   return it->second.clip;
 }
 

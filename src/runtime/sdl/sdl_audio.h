@@ -1,6 +1,7 @@
 // The desktop audio device on SDL_mixer. One-shots take any free channel of their own group, so
 // they overlap freely and never cut off a source; each source owns one channel, so several
-// looping sources (music, a ticking timer) sound together.
+// looping sources (music, a ticking timer) sound together. A clip is read from its file when it
+// is first played, and a long one (a music track) is let go again once nothing plays it.
 #pragma once
 
 #include <filesystem>
@@ -20,15 +21,21 @@ namespace tarn::sdl {
 
 class SdlAudio final : public AudioDevice {
  public:
-  // Opens the default output and loads every .wav of `soundsFolder` as a clip named by its file
-  // stem. Without an output device it logs one line and stays silent: every call is harmless.
-  explicit SdlAudio(const std::filesystem::path& soundsFolder);
+  // Every .wav of `soundsFolder` is a clip named by its file stem. The default output is opened
+  // now, or with Open() (the window opens it after its first frame is shown); what is played
+  // before then starts when it opens. Without an output device it logs one line and stays
+  // silent: every call is harmless.
+  enum class Opening { Now, Later };
+  explicit SdlAudio(const std::filesystem::path& soundsFolder, Opening opening = Opening::Now);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
+  void Open();
   bool IsOpen() const { return open_; }
-  bool HasClip(std::string_view clip) const { return clips_.contains(clip); }
+  bool HasClip(std::string_view clip) const { return files_.contains(clip); }
+  // How many clips are read into memory now (for tests).
+  size_t LoadedClips() const { return clips_.size(); }
 
   void PlayOneShot(std::string_view clip, float volume) override;
   int OpenSource() override;
@@ -45,15 +52,28 @@ class SdlAudio final : public AudioDevice {
   struct Source {
     int channel = -1;  // -1 without a device
     std::string clip;
+    // Asked for before the device opened: started when it does.
+    bool loop = false;
+    float volume = 1;
+  };
+  struct OneShot {
+    std::string clip;
+    float volume = 1;
   };
 
-  void LoadClips(const std::filesystem::path& folder);
-  // The loaded clip, or null after one warning per unknown name.
+  void FindClips(const std::filesystem::path& folder);
+  // The clip, read on first use, or null after one warning per unknown name.
   Mix_Chunk* Clip(std::string_view clip);
+  // Lets go of the long clips that no channel plays.
+  void ReleaseUnplayed();
   int FreeOneShotChannel();
   int SourceChannel();
+  void StartOnChannel(Source& source);
 
+  bool pending_ = false;  // the device is yet to be opened
   bool open_ = false;
+  std::map<std::string, std::filesystem::path, std::less<>> files_;
+  std::vector<OneShot> earlyOneShots_;
   std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkFree>, std::less<>> clips_;
   std::set<std::string, std::less<>> unknownClips_;
   std::map<int, Source> sources_;

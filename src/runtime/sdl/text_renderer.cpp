@@ -7,7 +7,6 @@
 
 #include "runtime/engine/engine.h"
 #include "runtime/sdl/geometry.h"
-#include "runtime/sdl/system_fonts.h"
 
 namespace tarn::sdl {
 namespace {
@@ -41,11 +40,18 @@ void ForgetUnused(Map& map, uint64_t now, void (*release)(typename Map::mapped_t
 
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
-  FontFiles files;
-  std::string why;
-  if (!FindSystemFonts(files, why)) {
-    engine::LogLine(why + "; labels are not drawn");
+TextRenderer::TextRenderer(SDL_Renderer* renderer)
+    : renderer_(renderer), search_(std::async(std::launch::async, [] {
+        FontSearch search;
+        search.found = FindSystemFonts(search.files, search.why);
+        return search;
+      })) {}
+
+void TextRenderer::FinishFontSearch() {
+  if (!search_.valid()) return;
+  const FontSearch search = search_.get();
+  if (!search.found) {
+    engine::LogLine(search.why + "; labels are not drawn");
     return;
   }
   if (TTF_Init() != 0) {
@@ -53,9 +59,9 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
                     "); labels are not drawn");
     return;
   }
-  regularFile_ = files.regular;
-  boldFile_ = files.bold;
-  syntheticBold_ = files.boldIsRegular;
+  regularFile_ = search.files.regular;
+  boldFile_ = search.files.bold;
+  syntheticBold_ = search.files.boldIsRegular;
   available_ = Font(32, false) != nullptr;
   if (!available_) {
     engine::LogLine("cannot open the font " + regularFile_ + " (" + TTF_GetError() +
@@ -64,7 +70,13 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   }
 }
 
+bool TextRenderer::Available() {
+  FinishFontSearch();
+  return available_;
+}
+
 TextRenderer::~TextRenderer() {
+  if (search_.valid()) search_.wait();
   ClearTextures();
   for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   if (available_) TTF_Quit();
@@ -131,6 +143,7 @@ void TextRenderer::Wrap(TTF_Font* font, const std::string& paragraph, int maxWid
 
 const TextRenderer::Layout& TextRenderer::LayOut(const std::string& text, bool bold, int pixelSize,
                                                  int maxWidth, bool wrap) {
+  FinishFontSearch();
   std::string key = text;
   key += '\x1f' + std::to_string(pixelSize) + (bold ? 'b' : 'r') + (wrap ? 'w' : 's') +
          std::to_string(maxWidth);
@@ -194,7 +207,7 @@ const TextRenderer::Line* TextRenderer::Rendered(const std::string& text, int pi
 }
 
 void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
-  if (!available_) return;
+  if (!Available()) return;
   const int pixelSize = static_cast<int>(std::lround(label.fontSize * view.scale));
   if (pixelSize < 2) return;
   const float boxWidth = std::fabs(label.size.x) * view.scale;

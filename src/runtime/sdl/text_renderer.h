@@ -6,11 +6,13 @@
 #include <SDL_render.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "runtime/sdl/canvas_view.h"
+#include "runtime/sdl/system_fonts.h"
 #include "runtime/ui/ui_system.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -19,13 +21,14 @@ namespace tarn::sdl {
 
 class TextRenderer {
  public:
-  // Finds the system font; without one it says so once and draws no text.
+  // Starts looking for the system font, on another thread: the first frame has sprites to draw
+  // meanwhile. Without a font it says so once, when text is first wanted, and draws no text.
   explicit TextRenderer(SDL_Renderer* renderer);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
-  bool Available() const { return available_; }
+  bool Available();
   void Draw(const ui::DrawItem& label, const CanvasView& view);
   // The keyboard caret at the end of the focused field's text.
   void DrawCaret(float x, float y, int height, Color color);
@@ -51,12 +54,20 @@ class TextRenderer {
     uint64_t lastUse = 0;
   };
 
+  struct FontSearch {
+    bool found = false;
+    FontFiles files;
+    std::string why;
+  };
+  // Takes the result of the search once it is needed.
+  void FinishFontSearch();
   TTF_Font* Font(int pixelSize, bool bold);
   int Width(TTF_Font* font, const std::string& text);
   void Wrap(TTF_Font* font, const std::string& paragraph, int maxWidth, Layout& layout);
   const Line* Rendered(const std::string& text, int pixelSize, bool bold);
 
   SDL_Renderer* renderer_;
+  std::future<FontSearch> search_;
   bool available_ = false;
   bool syntheticBold_ = false;
   std::string regularFile_, boldFile_;
