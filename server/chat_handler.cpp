@@ -1,7 +1,7 @@
 // The /chat path: the hello that claims or proves a user id, then channels, friends, statuses
 // and private messages, all stamped with that user id.
-#include <deque>
 #include <variant>
+#include <vector>
 
 #include "handler.h"
 #include "log.h"
@@ -109,7 +109,7 @@ class ChatHandler final : public Handler {
     Log(LogLevel::Debug, "chat.hello")("conn", peer->Id())("user", user_)("region", m.region)(
         "version", m.appVersion);
     peer->Send(MakeFrame(protocol::ChatWelcome{user_, int(context_.presence.Online())}));
-    std::deque<std::string> held;
+    std::vector<std::string> held;
     held.swap(held_);
     for (const std::string& frame : held) OnFrame(frame, {});
   }
@@ -156,7 +156,7 @@ class ChatHandler final : public Handler {
   bool greeted_ = false;
   bool checking_ = false;  // the hello's claim is being checked
   bool closed_ = false;
-  std::deque<std::string> held_;
+  std::vector<std::string> held_;
   std::string user_;
 };
 

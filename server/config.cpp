@@ -96,6 +96,11 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber(v, c.handshakeTimeoutMs, 100, 600000);
         },
         "connect to hello at most (5000)"}},
+      {"http-timeout-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.httpTimeoutMs, 100, 600000);
+        },
+        "connect to a whole HTTP request at most (2000)"}},
       {"idle-timeout-ms",
        {[](Config& c, const std::string& v) {
           return ParseNumber(v, c.idleTimeoutMs, 200, 600000);
