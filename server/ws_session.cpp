@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <boost/asio/bind_allocator.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <mutex>
@@ -55,6 +56,20 @@ Clock::duration WheelTick(const Config& config) {
   return std::clamp<Clock::duration>(shortest / 10, std::chrono::milliseconds(10),
                                      std::chrono::milliseconds(250));
 }
+
+// The wait for a socket to be readable is pending for as long as a connection is idle. Asio would
+// put it into a block recycled from whatever the thread freed last (the HTTP stage's read, five
+// times its size); this allocator gives it a block of its own size.
+template <class T>
+struct OwnSizeAllocator {
+  using value_type = T;
+  OwnSizeAllocator() = default;
+  template <class U>
+  OwnSizeAllocator(const OwnSizeAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p); }
+  bool operator==(const OwnSizeAllocator&) const { return true; }
+};
 
 unsigned char* ReadBuffer() {
   static thread_local std::vector<unsigned char> buffer(kReadBytes);
@@ -239,7 +254,9 @@ class WsSession final : public Peer,
   void WaitToRead() {
     socket_.async_wait(
         Socket::wait_read,
-        [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); });
+        asio::bind_allocator(
+            OwnSizeAllocator<void>(),
+            [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); }));
   }
 
   // Reads until the socket has nothing more, one read for whatever has come.
