@@ -4,8 +4,18 @@
 //                                                trivial TCP relay (the floor), mosquitto (the
 //                                                peer) and tarn-server with its referee on and
 //                                                off (a move each), interleaved in one run
-//   tarn_net_load rooms [--rooms N] [--seconds S] N rooms, each relaying one pair of room calls
-//                                                a second (no match: the referee only looks)
+//   tarn_net_load pipeline [--pairs P] [--inflight K] [--seconds S]
+//                                                messages relayed a second by one server thread:
+//                                                P pairs, K calls in flight each, floor, mosquitto
+//                                                and tarn-server in turn
+//   tarn_net_load rooms [--rooms N] [--seconds S] N rooms of two on mosquitto and on tarn-server,
+//                                                each relaying a round trip a second: latency,
+//                                                server CPU and memory per connection
+//   tarn_net_load idle [--connections C]         C greeted connections doing nothing, on each:
+//                                                memory per connection
+//   tarn_net_load fdcap [--connections C] [--descriptors D] [--seconds S]
+//                                                C connections to a server allowed D descriptors:
+//                                                how many are closed at once, CPU, log lines
 //   tarn_net_load guess [--hosts H] [--connections C] [--seconds S]
 //                                                H hosts (127.0.0.x) of C connections each guess
 //                                                the name of a hidden room, each connection as
@@ -17,19 +27,15 @@
 //   common: [--server PATH] [--server-flags "FLAGS"] [--baseline PATH] [--mosquitto PATH]
 //           [--threads T]; --baseline runs the mode on that server first (without the flags)
 //
-// Relay numbers are round trips A -> server -> B -> server -> A, measured at A.
+// Relay numbers are round trips A -> server -> B -> server -> A, measured at A. Every client
+// reads the same way whatever the system: one recv for what has come, then every whole message.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -37,12 +43,9 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,230 +56,16 @@
 #include <thread>
 #include <vector>
 
+#include "fleet.h"
+#include "load_support.h"
+
 namespace {
 
+using namespace load;
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-struct Options {
-  std::string mode;
-  std::string server = TARN_SERVER_PATH;
-  std::string mosquitto = "/usr/sbin/mosquitto";
-  int samples = 20000;
-  int rooms = 1000;
-  int seconds = 30;
-  int threads = 4;
-  int serverThreads = 0;  // 0: the server's default
-  int hosts = 1;
-  int connections = 64;
-  std::vector<std::string> serverFlags;
-  std::string baseline;
-};
-
-double Micros(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
-
-struct Summary {
-  double p50 = 0, p99 = 0, max = 0;
-  size_t count = 0;
-};
-
-Summary Summarize(std::vector<double> v) {
-  Summary s;
-  if (v.empty()) return s;
-  std::sort(v.begin(), v.end());
-  s.count = v.size();
-  s.p50 = v[v.size() / 2];
-  s.p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-  s.max = v.back();
-  return s;
-}
-
-void RaiseDescriptorLimit() {
-  rlimit wanted{262144, 262144};
-  if (setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-// ---- child processes
-
-struct Child {
-  pid_t pid = -1;
-  ~Child() { Stop(); }
-  void Stop() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-  }
-};
-
-pid_t Spawn(std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-uint16_t FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
-// source: the loopback address to connect from, as one of several hosts (127.0.0.x).
-int ConnectTcp(uint16_t port, const char* source = nullptr) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    if (source) {
-      a.sin_family = AF_INET;
-      inet_pton(AF_INET, source, &a.sin_addr);
-      bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-      int one = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      return fd;
-    }
-    close(fd);
-    std::this_thread::sleep_for(10ms);
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size) {
-    const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size) {
-    const ssize_t n = recv(fd, p, size, 0);
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
-struct TarnServer {
-  Child child;
-  uint16_t port = 0;
-  std::string dir;
-
-  bool Start(const Options& o, std::vector<std::string> flags) {
-    char pattern[] = "/tmp/tarn-load-XXXXXX";
-    dir = mkdtemp(pattern);
-    std::vector<std::string> args = {o.server,      "--port",      "0",
-                                     "--port-file", dir + "/port", "--data-dir",
-                                     dir,           "--log-level", "warn"};
-    args.insert(args.end(), flags.begin(), flags.end());
-    args.insert(args.end(), o.serverFlags.begin(), o.serverFlags.end());
-    if (o.serverThreads > 0) {
-      args.push_back("--threads");
-      args.push_back(std::to_string(o.serverThreads));
-    }
-    child.pid = Spawn(args);
-    for (int i = 0; i < 500 && !port; ++i) {
-      std::ifstream in(dir + "/port");
-      int p = 0;
-      if (in >> p) port = uint16_t(p);
-      if (!port) std::this_thread::sleep_for(10ms);
-    }
-    return port != 0;
-  }
-  ~TarnServer() {
-    child.Stop();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
-  }
-
-  long RssKiB() const {
-    std::ifstream in("/proc/" + std::to_string(child.pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-  }
-  // The server's own drop and error counters that are not zero, from /metrics.
-  std::string Drops() const {
-    const int fd = ConnectTcp(port);
-    if (fd < 0) return "(no metrics)";
-    const std::string request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    WriteAll(fd, request.data(), request.size());
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, size_t(n));
-    close(fd);
-    std::string out;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-      if ((line.rfind("tarn_drops_total", 0) == 0 || line.rfind("tarn_errors_total", 0) == 0) &&
-          line.substr(line.size() - 2) != " 0")
-        out += (out.empty() ? "" : ", ") + line;
-    return out.empty() ? "none" : out;
-  }
-
-  // User plus system CPU seconds used so far.
-  double CpuSeconds() const {
-    std::ifstream in("/proc/" + std::to_string(child.pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const auto close = text.rfind(')');
-    std::vector<std::string> fields;
-    std::string field;
-    for (size_t i = close + 2; i <= text.size(); ++i) {
-      if (i == text.size() || text[i] == ' ') {
-        fields.push_back(field);
-        field.clear();
-      } else {
-        field += text[i];
-      }
-    }
-    // utime and stime are fields 14 and 15 of the file, 12 and 13 after the command.
-    return (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
-  }
-};
-
-// A 100-byte remote call frame (client to server), as the game's move call would be.
-std::string CallFrame(const char* method, int view, int64_t sequence = 3) {
-  std::string head = std::string(R"({"t":"rpc","view":)") + std::to_string(view) +
-                     R"(,"method":")" + method + R"(","args":[)" + std::to_string(sequence) +
-                     R"(,"Vertex_12-26",")";
-  const std::string tail = R"("]})";
-  const size_t pad = head.size() + tail.size() < 100 ? 100 - head.size() - tail.size() : 0;
-  return head + std::string(pad, 'x') + tail;
-}
 
 // ---- pair mode: floor
 
@@ -286,60 +75,67 @@ struct TrivialRelay {
   uint16_t port = 0;
   std::thread thread;
 
-  void Start() {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener, 4);
-    socklen_t len = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    thread = std::thread([this] {
-      int one = 1;
-      int fds[2];
-      for (int& fd : fds) {
-        fd = accept(listener, nullptr, nullptr);
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      }
-      pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-      char buffer[4096];
-      while (poll(p, 2, -1) > 0) {
-        for (int i = 0; i < 2; ++i) {
-          if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
-          const ssize_t n = recv(fds[i], buffer, sizeof buffer, 0);
-          if (n <= 0) {
-            close(fds[0]);
-            close(fds[1]);
-            return;
-          }
-          WriteAll(fds[1 - i], buffer, size_t(n));
-        }
-      }
-    });
-  }
+  void Start();
   ~TrivialRelay() {
     if (thread.joinable()) thread.join();
     close(listener);
   }
 };
 
-std::vector<double> RunFloor(TrivialRelay& relay, int a, int b, int samples) {
-  (void)relay;
-  std::vector<double> rtts;
-  std::string message(100, 'm');
-  std::thread echo([&] {
-    std::string in(100, 0);
-    for (int i = 0; i < samples; ++i) {
-      if (!ReadAll(b, in.data(), in.size()) || !WriteAll(b, in.data(), in.size())) return;
+void TrivialRelay::Start() {
+  listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(listener, 4);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  thread = std::thread([this] {
+    int one = 1;
+    int fds[2];
+    for (int& fd : fds) {
+      fd = accept(listener, nullptr, nullptr);
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+    char buffer[4096];
+    while (poll(p, 2, -1) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+        const ssize_t n = recv(fds[i], buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          close(fds[0]);
+          close(fds[1]);
+          return;
+        }
+        WriteAll(fds[1 - i], buffer, size_t(n));
+      }
     }
   });
-  std::string reply(100, 0);
+}
+
+constexpr size_t kFloorMessage = 100;
+
+// The next 100-byte message of the floor, read as the wire brings it.
+bool ReadFloor(Inbound& in) {
+  while (in.Pending().size() < kFloorMessage)
+    if (!in.Fill()) return false;
+  in.Take(kFloorMessage);
+  return true;
+}
+
+std::vector<double> RunFloor(Inbound& a, Inbound& b, int samples) {
+  std::vector<double> rtts;
+  const std::string message(kFloorMessage, 'm');
+  std::thread echo([&] {
+    for (int i = 0; i < samples; ++i)
+      if (!ReadFloor(b) || !WriteAll(b.fd, message)) return;
+  });
   for (int i = 0; i < samples; ++i) {
     const auto t0 = Clock::now();
-    if (!WriteAll(a, message.data(), message.size()) || !ReadAll(a, reply.data(), reply.size()))
-      break;
+    if (!WriteAll(a.fd, message) || !ReadFloor(a)) break;
     rtts.push_back(Micros(Clock::now() - t0));
   }
   echo.join();
@@ -348,76 +144,17 @@ std::vector<double> RunFloor(TrivialRelay& relay, int a, int b, int samples) {
 
 // ---- pair mode: mosquitto over a minimal MQTT 3.1.1 client (QoS 0)
 
-std::string Remaining(size_t n) {
-  std::string out;
-  do {
-    unsigned char byte = n % 128;
-    n /= 128;
-    if (n) byte |= 128;
-    out += char(byte);
-  } while (n);
-  return out;
-}
-
-std::string Utf8(const std::string& s) {
-  return std::string{char(s.size() >> 8), char(s.size() & 0xff)} + s;
-}
-
-bool MqttRead(int fd, std::string& packet, unsigned char& type) {
-  unsigned char header;
-  if (!ReadAll(fd, &header, 1)) return false;
-  type = header >> 4;
-  size_t length = 0, shift = 0;
-  unsigned char byte;
-  do {
-    if (!ReadAll(fd, &byte, 1)) return false;
-    length |= size_t(byte & 127) << shift;
-    shift += 7;
-  } while (byte & 128);
-  packet.resize(length);
-  return ReadAll(fd, packet.data(), length);
-}
-
-int MqttConnect(uint16_t port, const std::string& id, const std::string& subscribe) {
-  const int fd = ConnectTcp(port);
-  if (fd < 0) return -1;
-  const std::string body = Utf8("MQTT") + char(4) + char(2) + char(0) + char(60) + Utf8(id);
-  const std::string connect = char(0x10) + Remaining(body.size()) + body;
-  WriteAll(fd, connect.data(), connect.size());
-  std::string packet;
-  unsigned char type;
-  if (!MqttRead(fd, packet, type) || type != 2) return -1;
-  const std::string sub = std::string{0, 1} + Utf8(subscribe) + char(0);
-  const std::string frame = char(0x82) + Remaining(sub.size()) + sub;
-  WriteAll(fd, frame.data(), frame.size());
-  if (!MqttRead(fd, packet, type) || type != 9) return -1;
-  return fd;
-}
-
-std::string MqttPublish(const std::string& topic, size_t totalBytes) {
-  const std::string head = Utf8(topic);
-  const size_t payload = totalBytes > head.size() + 2 ? totalBytes - head.size() - 2 : 1;
-  const std::string body = head + std::string(payload, 'p');
-  return char(0x30) + Remaining(body.size()) + body;
-}
-
-std::vector<double> RunMosquitto(int a, int b, int samples) {
+std::vector<double> RunMosquitto(Inbound& a, Inbound& b, int samples) {
   std::vector<double> rtts;
   const std::string toB = MqttPublish("tarn/a2b", 100), toA = MqttPublish("tarn/b2a", 100);
   std::thread echo([&] {
-    std::string packet;
-    unsigned char type;
-    for (int i = 0; i < samples; ++i) {
-      if (!MqttRead(b, packet, type)) return;
-      WriteAll(b, toA.data(), toA.size());
-    }
+    for (int i = 0; i < samples; ++i)
+      if (!MqttRead(b) || !WriteAll(b.fd, toA)) return;
   });
-  std::string packet;
-  unsigned char type;
   for (int i = 0; i < samples; ++i) {
     const auto t0 = Clock::now();
-    WriteAll(a, toB.data(), toB.size());
-    if (!MqttRead(a, packet, type)) break;
+    WriteAll(a.fd, toB);
+    if (!MqttRead(a)) break;
     rtts.push_back(Micros(Clock::now() - t0));
   }
   echo.join();
@@ -425,84 +162,6 @@ std::vector<double> RunMosquitto(int a, int b, int samples) {
 }
 
 // ---- pair mode: tarn-server with a minimal blocking WebSocket client (as lean as the MQTT one)
-
-struct LeanWs {
-  int fd = -1;
-
-  bool Open(uint16_t port, const char* path = "/game", const char* source = nullptr) {
-    fd = ConnectTcp(port, source);
-    if (fd < 0) return false;
-    const std::string request =
-        std::string("GET ") + path +
-        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    WriteAll(fd, request.data(), request.size());
-    std::string response;
-    char c;
-    while (response.find("\r\n\r\n") == std::string::npos && recv(fd, &c, 1, 0) == 1) response += c;
-    return response.rfind("HTTP/1.1 101", 0) == 0;
-  }
-  // A masked text frame, as a client must send (a zero mask keeps the payload as it is).
-  void Say(const std::string& text) {
-    std::string frame;
-    frame += char(0x81);
-    if (text.size() < 126) {
-      frame += char(0x80 | text.size());
-    } else {
-      frame += char(0x80 | 126);
-      frame += char(text.size() >> 8);
-      frame += char(text.size() & 0xff);
-    }
-    frame.append(4, '\0');
-    frame += text;
-    WriteAll(fd, frame.data(), frame.size());
-  }
-  // The next text frame; control frames are answered (ping) or skipped.
-  std::string Read() {
-    while (true) {
-      unsigned char head[2];
-      if (!ReadAll(fd, head, 2)) return {};
-      size_t length = head[1] & 127;
-      if (length == 126) {
-        unsigned char ext[2];
-        ReadAll(fd, ext, 2);
-        length = (size_t(ext[0]) << 8) | ext[1];
-      } else if (length == 127) {
-        unsigned char ext[8];
-        ReadAll(fd, ext, 8);
-        length = 0;
-        for (unsigned char byte : ext) length = (length << 8) | byte;
-      }
-      std::string payload(length, '\0');
-      ReadAll(fd, payload.data(), length);
-      const int opcode = head[0] & 15;
-      if (opcode == 1) return payload;
-      if (opcode == 9) {  // ping: answer with a masked pong
-        std::string pong{char(0x8a), char(0x80 | payload.size())};
-        pong.append(4, '\0');
-        pong += payload;
-        WriteAll(fd, pong.data(), pong.size());
-      }
-      if (opcode == 8) return {};
-    }
-  }
-  std::string ReadUntil(const std::string& type) {
-    while (true) {
-      std::string text = Read();
-      if (text.empty() || text.find("\"t\":\"" + type + "\"") != std::string::npos) return text;
-    }
-  }
-  // An abortive close: no TIME_WAIT left behind by a connection made thousands of times.
-  void Reset() {
-    linger off{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
-    close(fd);
-    fd = -1;
-  }
-  ~LeanWs() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 // A call of the game's match as a device sends it.
 std::string MatchCall(int view, const char* method, const char* args = "") {
@@ -584,24 +243,21 @@ int PairMode(const Options& o) {
   // Floor.
   TrivialRelay relay;
   relay.Start();
-  const int fa = ConnectTcp(relay.port), fb = ConnectTcp(relay.port);
+  Inbound fa, fb;
+  fa.fd = ConnectTcp(relay.port);
+  fb.fd = ConnectTcp(relay.port);
   // Peer.
-  Child mosquitto;
-  const uint16_t mqttPort = FreePort();
-  char pattern[] = "/tmp/tarn-mosquitto-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  std::ofstream(dir + "/m.conf") << "listener " << mqttPort << " 127.0.0.1\n"
-                                 << "allow_anonymous true\nset_tcp_nodelay true\n"
-                                 << "persistence false\nlog_dest none\n";
-  mosquitto.pid = Spawn({o.mosquitto, "-c", dir + "/m.conf"});
-  const int mb = MqttConnect(mqttPort, "load-b", "tarn/a2b");
-  const int ma = MqttConnect(mqttPort, "load-a", "tarn/b2a");
+  Mosquitto mosquitto;
+  Inbound ma, mb;
+  const bool brokerUp = mosquitto.Start(o);
+  const bool mqtt = brokerUp && MqttConnect(mosquitto.port, "load-b", "tarn/a2b", mb) >= 0 &&
+                    MqttConnect(mosquitto.port, "load-a", "tarn/b2a", ma) >= 0;
   // Ours, with the referee and without it.
   TarnServer server, bare;
   const std::vector<std::string> fast = {"--rate", "1000000", "--rate-burst", "1000000"};
   std::vector<std::string> bareFlags = fast;
   bareFlags.insert(bareFlags.end(), {"--referee", "off"});
-  if (fa < 0 || fb < 0 || ma < 0 || mb < 0 || !server.Start(o, fast) || !bare.Start(o, bareFlags)) {
+  if (fa.fd < 0 || fb.fd < 0 || !mqtt || !server.Start(o, fast) || !bare.Start(o, bareFlags)) {
     std::fprintf(stderr, "load: could not start the relays\n");
     return 1;
   }
@@ -609,14 +265,14 @@ int PairMode(const Options& o) {
   if (!refereed.Meet(server.port) || !plain.Meet(bare.port)) return 1;
 
   // Warm up, then interleave rounds so that all of them see the same machine.
-  RunFloor(relay, fa, fb, 1000);
+  RunFloor(fa, fb, 1000);
   RunMosquitto(ma, mb, 1000);
   refereed.Run(1000);
   plain.Run(1000);
   std::vector<double> floor, peer, ours, off;
   const int rounds = 5, per = std::max(1, o.samples / rounds);
   for (int r = 0; r < rounds; ++r) {
-    auto f = RunFloor(relay, fa, fb, per);
+    auto f = RunFloor(fa, fb, per);
     auto m = RunMosquitto(ma, mb, per);
     auto t = refereed.Run(per);
     auto u = plain.Run(per);
@@ -636,30 +292,20 @@ int PairMode(const Options& o) {
   std::printf("%-26s %8.1f %8.1f %8.1f\n", "tarn-server, referee off", su.p50, su.p99, su.max);
   std::printf("tarn / floor: p50 %.2fx, p99 %.2fx; tarn / mosquitto: p50 %.2fx, p99 %.2fx\n",
               st.p50 / sf.p50, st.p99 / sf.p99, st.p50 / sm.p50, st.p99 / sm.p99);
+  std::printf("referee off / floor: p50 %.2fx, p99 %.2fx; referee off / mosquitto: p50 %.2fx\n",
+              su.p50 / sf.p50, su.p99 / sf.p99, su.p50 / sm.p50);
   std::printf("referee on / off: p50 %.2fx, p99 %.2fx\n", st.p50 / su.p50, st.p99 / su.p99);
-  shutdown(fa, SHUT_RDWR);
-  close(fa);
-  close(fb);
-  close(ma);
-  close(mb);
-  mosquitto.Stop();
-  std::filesystem::remove_all(dir);
+  shutdown(fa.fd, SHUT_RDWR);
+  close(fa.fd);
+  close(fb.fd);
+  close(ma.fd);
+  close(mb.fd);
   return 0;
 }
 
-// ---- rooms mode: thousands of rooms on async clients
+// ---- guess mode: many connections guess the name of a hidden room
 
-struct Stats {
-  std::mutex mutex;
-  std::vector<double> rtts;
-  std::string firstRefusal;  // the first error frame the server sent, for the report
-  std::string firstFailure;  // the first connection that failed: where and why
-  std::atomic<int64_t> lost{0};
-  std::atomic<int64_t> errors{0};
-  std::atomic<int> ready{0};
-  std::atomic<int> greeted{0};
-};
-
+// One asynchronous Beast client connection.
 class Peer {
  public:
   using OnFrame = std::function<void(const std::string&)>;
@@ -738,231 +384,6 @@ class Peer {
  public:
   bool closing_ = false;
 };
-
-// One room: A creates it and its player object, B joins; then every second A calls B and B
-// answers, and A times the round trip.
-class Room {
- public:
-  Room(asio::io_context& io, int index, Stats& stats)
-      : strand_(asio::make_strand(io)),
-        a_(strand_),
-        b_(strand_),
-        timer_(strand_),
-        index_(index),
-        stats_(stats) {}
-
-  void Start(uint16_t port, std::function<void()> onReady) {
-    onReady_ = std::move(onReady);
-    const std::string hello = R"({"t":"hello","appVersion":"bench","revision":1})";
-    auto fail = [this](const char* during, beast::error_code ec) {
-      if (failed_) return;
-      failed_ = true;
-      stats_.errors++;
-      std::lock_guard lock(stats_.mutex);
-      if (stats_.firstFailure.empty())
-        stats_.firstFailure = std::string(during) + ": " + ec.message();
-    };
-    const int source = 2 + index_ % 8;
-    a_.Start(
-        port, source, [this](const std::string& f) { OnA(f); }, [this, hello] { a_.Send(hello); },
-        fail);
-    b_.Start(
-        port, source, [this](const std::string& f) { OnB(f); }, [this, hello] { b_.Send(hello); },
-        fail);
-  }
-
-  void Stop() {
-    asio::post(strand_, [this] {
-      stopped_ = true;
-      a_.closing_ = b_.closing_ = true;
-      timer_.cancel();
-      a_.Close();
-      b_.Close();
-    });
-  }
-
-  void Refused(const std::string& frame) {
-    stats_.errors++;
-    std::lock_guard lock(stats_.mutex);
-    if (stats_.firstRefusal.empty()) stats_.firstRefusal = frame;
-  }
-
-  // The first argument of a relayed call: its sequence number.
-  static int64_t SequenceOf(const std::string& frame) {
-    const auto at = frame.find(R"("args":[)");
-    return at == std::string::npos ? -1 : std::strtoll(frame.c_str() + at + 8, nullptr, 10);
-  }
-
- private:
-  void OnA(const std::string& f) {
-    if (f.find(R"("t":"welcome")") != std::string::npos) {
-      stats_.greeted++;
-      a_.Send(R"({"t":"createRoom","name":")" + std::to_string(10000 + index_) +
-              R"(","visible":false})");
-    } else if (f.find(R"("t":"joined")") != std::string::npos) {
-      a_.Send(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
-      aJoined_ = true;
-      MaybeJoinB();
-    } else if (f.find(R"("t":"rpc")") != std::string::npos) {
-      auto it = outstanding_.find(SequenceOf(f));
-      if (it != outstanding_.end()) {
-        const double rtt = Micros(Clock::now() - it->second);
-        outstanding_.erase(it);
-        std::lock_guard lock(stats_.mutex);
-        stats_.rtts.push_back(rtt);
-      }
-    } else if (f.find(R"("t":"error")") != std::string::npos ||
-               f.find(R"("t":"joinFailed")") != std::string::npos ||
-               f.find(R"("t":"bye")") != std::string::npos) {
-      Refused(f);
-    }
-  }
-  void OnB(const std::string& f) {
-    if (f.find(R"("t":"welcome")") != std::string::npos) {
-      stats_.greeted++;
-      bGreeted_ = true;
-      MaybeJoinB();
-    } else if (f.find(R"("t":"joined")") != std::string::npos) {
-      stats_.ready++;
-      if (onReady_) onReady_();
-    } else if (f.find(R"("t":"rpc")") != std::string::npos) {
-      b_.Send(CallFrame("HideButtonRPC", 1001, SequenceOf(f)));
-    } else if (f.find(R"("t":"error")") != std::string::npos ||
-               f.find(R"("t":"joinFailed")") != std::string::npos ||
-               f.find(R"("t":"bye")") != std::string::npos) {
-      Refused(f);
-    }
-  }
-  void MaybeJoinB() {
-    if (aJoined_ && bGreeted_ && !bJoinSent_) {
-      bJoinSent_ = true;
-      b_.Send(R"({"t":"joinRoom","name":")" + std::to_string(10000 + index_) + "\"}");
-    }
-  }
-
- public:
-  // Starts the once-a-second move at a random phase.
-  void Play(std::chrono::milliseconds phase) {
-    asio::post(strand_, [this, phase] {
-      timer_.expires_after(phase);
-      timer_.async_wait([this](beast::error_code ec) { Tick(ec); });
-    });
-  }
-
- private:
-  void Tick(beast::error_code ec) {
-    if (ec || stopped_) return;
-    if (failed_) return;  // counted once when it failed
-    const auto now = Clock::now();
-    // A call without an answer after 5 s counts as lost.
-    for (auto it = outstanding_.begin(); it != outstanding_.end();) {
-      if (now - it->second < 5s) break;
-      stats_.errors++;
-      stats_.lost++;
-      it = outstanding_.erase(it);
-    }
-    outstanding_[++sequence_] = now;
-    a_.Send(CallFrame("RPC_GameModeUpdate", 1001, sequence_));
-    timer_.expires_after(1s);
-    timer_.async_wait([this](beast::error_code e) { Tick(e); });
-  }
-
-  asio::strand<asio::io_context::executor_type> strand_;
-  Peer a_, b_;
-  asio::steady_timer timer_;
-  const int index_;
-  Stats& stats_;
-  std::function<void()> onReady_;
-  bool aJoined_ = false, bGreeted_ = false, bJoinSent_ = false, failed_ = false, stopped_ = false;
-  int64_t sequence_ = 0;
-  std::map<int64_t, Clock::time_point> outstanding_;
-};
-
-int RoomsMode(const Options& o) {
-  TarnServer server;
-  if (!server.Start(o, {"--max-connections", "100000", "--max-connections-per-host", "100000"})) {
-    std::fprintf(stderr, "load: could not start tarn-server\n");
-    return 1;
-  }
-  std::this_thread::sleep_for(200ms);
-  const long rssEmpty = server.RssKiB();
-  asio::io_context io;
-  auto work = asio::make_work_guard(io);
-  std::vector<std::thread> pool;
-  for (int i = 0; i < o.threads; ++i) pool.emplace_back([&io] { io.run(); });
-
-  Stats stats;
-  std::vector<std::unique_ptr<Room>> rooms;
-  for (int i = 0; i < o.rooms; ++i) rooms.push_back(std::make_unique<Room>(io, i, stats));
-  // At most 200 rooms setting up at once.
-  std::atomic<int> next{0};
-  std::function<void()> launch = [&] {
-    const int i = next.fetch_add(1);
-    if (i < o.rooms) rooms[size_t(i)]->Start(server.port, launch);
-  };
-  const auto setupStart = Clock::now();
-  for (int i = 0; i < std::min(200, o.rooms); ++i) launch();
-  while (stats.ready + stats.errors < o.rooms && Clock::now() - setupStart < 120s)
-    std::this_thread::sleep_for(50ms);
-  const double setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
-  std::this_thread::sleep_for(1s);
-  const long rssIdle = server.RssKiB();
-  const int connections = 2 * o.rooms;
-
-  std::mt19937 random(7);
-  for (auto& room : rooms)
-    room->Play(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 999)(random)));
-  std::this_thread::sleep_for(2s);  // every room has started its beat
-  {
-    std::lock_guard lock(stats.mutex);
-    stats.rtts.clear();
-  }
-  const int64_t errorsBefore = stats.errors, lostBefore = stats.lost;
-  const double cpuStart = server.CpuSeconds();
-  const auto start = Clock::now();
-  long rssPeak = 0;
-  while (Clock::now() - start < std::chrono::seconds(o.seconds)) {
-    std::this_thread::sleep_for(500ms);
-    rssPeak = std::max(rssPeak, server.RssKiB());
-  }
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = server.CpuSeconds() - cpuStart;
-  std::vector<double> rtts;
-  {
-    std::lock_guard lock(stats.mutex);
-    rtts = stats.rtts;
-  }
-  const Summary s = Summarize(rtts);
-  const std::string drops = server.Drops();
-  // Counted before the rooms stop: closing a connection cancels what it was writing.
-  const int64_t errorsMeasuring = stats.errors - errorsBefore, lost = stats.lost - lostBefore;
-  for (auto& room : rooms) room->Stop();
-  std::this_thread::sleep_for(300ms);
-  work.reset();
-  io.stop();
-  for (auto& t : pool) t.join();
-
-  std::printf("%d rooms (%d connections), set up in %.1f s, measured %.0f s\n", o.rooms,
-              connections, setupSeconds, elapsed);
-  std::printf("relay round trip: %zu samples, p50 %.0f us, p99 %.0f us, max %.0f us\n", s.count,
-              s.p50, s.p99, s.max);
-  std::printf(
-      "errors (failed set-ups, lost calls, refusals): %lld during set-up, %lld while "
-      "measuring\n",
-      (long long)errorsBefore, (long long)errorsMeasuring);
-  std::printf("calls lost (no answer in 5 s) while measuring: %lld%s%s\n", (long long)lost,
-              stats.firstRefusal.empty() ? "" : "; first refusal: ", stats.firstRefusal.c_str());
-  if (!stats.firstFailure.empty())
-    std::printf("first failed connection: %s\n", stats.firstFailure.c_str());
-  std::printf("server's drops and errors: %s\n", drops.c_str());
-  std::printf(
-      "server: CPU %.1f%% of one core, RSS %ld KiB empty, %ld KiB with all connected "
-      "(%.1f KiB per connection), %ld KiB peak while relaying\n",
-      100.0 * cpu / elapsed, rssEmpty, rssIdle, double(rssIdle - rssEmpty) / connections, rssPeak);
-  return 0;
-}
-
-// ---- guess mode: many connections guess the name of a hidden room
 
 struct GuessStats {
   std::vector<int> names;  // every room name, in the order the guessers try them
@@ -1091,7 +512,7 @@ int GuessMode(const Options& o) {
   work.reset();
   io.stop();
   for (auto& t : pool) t.join();
-  shutdown(host.fd, SHUT_RDWR);
+  shutdown(host.in.fd, SHUT_RDWR);
   keeper.join();
 
   const int64_t answered = stats.answered;
@@ -1118,7 +539,6 @@ int GuessMode(const Options& o) {
   std::printf("server's drops and errors: %s\n", drops.c_str());
   return 0;
 }
-
 // ---- claims mode: a relaying pair while new chat ids are claimed as fast as possible
 
 Summary RoundTrips(TarnPair& pair, std::chrono::seconds span) {
@@ -1181,14 +601,16 @@ int ClaimsMode(const Options& o) {
   std::printf("server's drops and errors: %s\n", server.Drops().c_str());
   return 0;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: tarn_net_load pair|rooms|guess|claims [--samples N] [--rooms N] "
-                 "[--seconds S] [--hosts H] [--connections C] [--threads T] [--server PATH] "
+                 "usage: tarn_net_load pair|pipeline|rooms|idle|fdcap|guess|claims [--samples N] "
+                 "[--rooms N] [--pairs P] [--inflight K] [--seconds S] [--hosts H] "
+                 "[--connections C] [--descriptors D] [--threads T] [--server PATH] "
                  "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH]\n");
     return 2;
   }
@@ -1204,6 +626,9 @@ int main(int argc, char** argv) {
     if (key == "--mosquitto") o.mosquitto = value;
     if (key == "--hosts") o.hosts = std::stoi(value);
     if (key == "--connections") o.connections = std::stoi(value);
+    if (key == "--pairs") o.pairs = std::stoi(value);
+    if (key == "--inflight") o.inflight = std::stoi(value);
+    if (key == "--descriptors") o.descriptors = std::stoi(value);
     if (key == "--baseline") o.baseline = value;
     if (key == "--server-flags") {
       std::istringstream words(value);
@@ -1213,7 +638,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
   const std::map<std::string, int (*)(const Options&)> modes = {
-      {"pair", PairMode}, {"rooms", RoomsMode}, {"guess", GuessMode}, {"claims", ClaimsMode}};
+      {"pair", PairMode},   {"pipeline", PipelineMode}, {"rooms", RoomsMode},  {"idle", IdleMode},
+      {"fdcap", FdCapMode}, {"guess", GuessMode},       {"claims", ClaimsMode}};
   const auto mode = modes.find(o.mode);
   if (mode == modes.end()) {
     std::fprintf(stderr, "load: unknown mode %s\n", o.mode.c_str());
