@@ -138,9 +138,14 @@ class Listener : public std::enable_shared_from_this<Listener> {
     spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     for (std::size_t i = 0; i < shed; ++i) ServerMetrics().Dropped(Drop::NoDescriptors);
     Report(ec, shed);
-    // With the spare gone (taken by another thread meanwhile) the next try waits a little.
-    if (empty && spare_ >= 0) return DoAccept();
-    RetrySoon();
+    // At the limit even an empty backlog answers an accept with "too many open files": the
+    // next accept waits until someone connects. With the spare gone (taken by another thread
+    // meanwhile) it waits a little.
+    if (!empty || spare_ < 0) return RetrySoon();
+    acceptor_.async_wait(tcp::acceptor::wait_read,
+                         [self = shared_from_this()](boost::system::error_code waitError) {
+                           if (!waitError) self->DoAccept();
+                         });
   }
 
   // One line a second at most, however often it happens.
