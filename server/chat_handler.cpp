@@ -91,8 +91,14 @@ class ChatHandler final : public Handler {
       case ClaimStore::Result::Limited:
         ServerMetrics().Dropped(Drop::ClaimLimit);
         Log(LogLevel::Debug, "chat.claim_limited")("conn", peer->Id())("host", host_);
-        Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
-        return peer->Close(ErrorCode::RateLimited);
+        // Refused after a while: a flood that waits for its answers is slowed down to that pace
+        // instead of taking the thread the players' relays run on.
+        return peer->PostAfter(
+            std::chrono::milliseconds(context_.config.claimRefusalDelayMs), [this, peer] {
+              if (closed_) return;
+              Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
+              peer->Close(ErrorCode::RateLimited);
+            });
       case ClaimStore::Result::Failed:
         Log(LogLevel::Error, "chat.claims_failed")("conn", peer->Id())("user", m.userId);
         return Reject(peer, ErrorCode::Busy);

@@ -50,6 +50,7 @@ struct Config {
   std::string chatAppId;  // empty: any application id is accepted
   std::size_t channelSubscriberLimit = 10000;
   int claimsPerHostPerMinute = 10;        // new chat user ids
+  int claimRefusalDelayMs = 1000;         // one beyond them is refused after this long
   int64_t claimExpirySeconds = 15552000;  // 180 days without a hello frees an id
 };
 

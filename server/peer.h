@@ -28,6 +28,8 @@ class Peer {
   virtual uint64_t Id() const = 0;
   // Runs work on the connection's thread, where its handler lives.
   virtual void Post(std::function<void()> work) = 0;
+  // The same after a delay.
+  virtual void PostAfter(Clock::duration delay, std::function<void()> work) = 0;
 };
 
 template <class Message>

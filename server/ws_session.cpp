@@ -5,6 +5,7 @@
 #include <boost/asio/bind_allocator.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <mutex>
 #include <vector>
 
@@ -149,14 +150,31 @@ class WsSession final : public Peer,
     Enqueue(Incoming{std::move(frame), std::move(key), {}});
   }
 
+  // On the connection's own thread the bye follows what was queued before it at once (in the
+  // same write, when a batch is open).
   void Close(ErrorCode code) override {
+    if (socket_.get_executor().running_in_this_thread()) return DoClose(code);
     asio::post(socket_.get_executor(), [self = shared_from_this(), code] { self->DoClose(code); });
   }
 
   uint64_t Id() const override { return id_; }
 
+  // What the work queues leaves in one write.
   void Post(std::function<void()> work) override {
-    asio::post(socket_.get_executor(), std::move(work));
+    asio::post(socket_.get_executor(), [work = std::move(work)] {
+      WriteBatch batch;
+      work();
+    });
+  }
+
+  // A timer of its own: this is for the rare answer held back on purpose.
+  void PostAfter(Clock::duration delay, std::function<void()> work) override {
+    auto timer = std::make_shared<asio::steady_timer>(socket_.get_executor(), delay);
+    timer->async_wait([timer, work = std::move(work)](boost::system::error_code ec) {
+      if (ec) return;
+      WriteBatch batch;
+      work();
+    });
   }
 
   // Written what the write batch held back.

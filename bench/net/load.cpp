@@ -552,10 +552,47 @@ Summary RoundTrips(TarnPair& pair, std::chrono::seconds span) {
   return Summarize(rtts);
 }
 
+// The pair's round trips while connections from 200 hosts claim new chat ids on port, as fast as
+// they are answered; claimed and refused count what the server said.
+Summary UnderClaims(const Options& o, TarnPair& pair, uint16_t port, double& claimedRate,
+                    double& refusedRate) {
+  std::atomic<bool> flooding{true};
+  std::atomic<int64_t> claimed{0}, refused{0};
+  static std::atomic<int64_t> run{0};
+  const int64_t prefix = run++;
+  std::vector<std::thread> flood;
+  for (int i = 0; i < o.connections; ++i)
+    flood.emplace_back([&, i] {
+      for (int64_t n = 0; flooding; ++n) {
+        const std::string source = "127.0.1." + std::to_string(1 + (n * o.connections + i) % 200);
+        LeanWs chat;
+        if (!chat.Open(port, "/chat", source.c_str())) continue;
+        chat.Say(R"({"t":"hello","appId":"tarn-chat","appVersion":"1.1","region":"","userId":"s)" +
+                 std::to_string(prefix) + "x" + std::to_string(i) + "x" +
+                 std::to_string(100000 + n) + R"(","secret":")" + std::string(64, 'f') +
+                 R"(","revision":1})");
+        const std::string answer = chat.ReadUntil("welcome");
+        (answer.empty() ? refused : claimed)++;
+        chat.Reset();
+      }
+    });
+  const auto start = Clock::now();
+  const Summary loaded = RoundTrips(pair, std::chrono::seconds(o.seconds));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  flooding = false;
+  for (auto& t : flood) t.join();
+  claimedRate = double(claimed) / seconds;
+  refusedRate = double(refused) / seconds;
+  return loaded;
+}
+
+// The pair quiet, then while ids are claimed on another server (what the flood's clients take
+// from the machine), then on its own server (what the server adds to that).
 int ClaimsMode(const Options& o) {
-  TarnServer server;
-  if (!server.Start(
-          o, {"--max-connections", "100000", "--rate", "1000000", "--rate-burst", "1000000"})) {
+  TarnServer server, other;
+  const std::vector<std::string> flags = {"--max-connections", "100000",       "--rate",
+                                          "1000000",           "--rate-burst", "1000000"};
+  if (!server.Start(o, flags) || !other.Start(o, flags)) {
     std::fprintf(stderr, "load: could not start tarn-server\n");
     return 1;
   }
@@ -563,41 +600,25 @@ int ClaimsMode(const Options& o) {
   if (!pair.Meet(server.port)) return 1;
   pair.Run(1000);  // warm up
   const Summary quiet = RoundTrips(pair, std::chrono::seconds(o.seconds));
+  double elsewhereClaimed, elsewhereRefused, claimed, refused;
+  const Summary elsewhere = UnderClaims(o, pair, other.port, elsewhereClaimed, elsewhereRefused);
+  const Summary loaded = UnderClaims(o, pair, server.port, claimed, refused);
 
-  std::atomic<bool> flooding{true};
-  std::atomic<int64_t> claimed{0}, refused{0};
-  std::vector<std::thread> flood;
-  for (int i = 0; i < o.connections; ++i)
-    flood.emplace_back([&, i] {
-      for (int64_t n = 0; flooding; ++n) {
-        const std::string source = "127.0.1." + std::to_string(1 + (n * o.connections + i) % 200);
-        LeanWs chat;
-        if (!chat.Open(server.port, "/chat", source.c_str())) continue;
-        chat.Say(R"({"t":"hello","appId":"tarn-chat","appVersion":"1.1","region":"","userId":"s)" +
-                 std::to_string(i) + "x" + std::to_string(100000 + n) + R"(","secret":")" +
-                 std::string(64, 'f') + R"(","revision":1})");
-        const std::string answer = chat.ReadUntil("welcome");
-        (answer.empty() ? refused : claimed)++;
-        chat.Reset();
-      }
-    });
-  const auto floodStart = Clock::now();
-  const Summary loaded = RoundTrips(pair, std::chrono::seconds(o.seconds));
-  const double floodSeconds = std::chrono::duration<double>(Clock::now() - floodStart).count();
-  flooding = false;
-  for (auto& t : flood) t.join();
-
-  std::printf("relayed round trip of 100-byte calls (microseconds), %d s each\n", o.seconds);
-  std::printf("%-30s %8s %8s %8s %9s\n", "", "p50", "p99", "max", "samples");
-  std::printf("%-30s %8.1f %8.1f %8.1f %9zu\n", "quiet", quiet.p50, quiet.p99, quiet.max,
-              quiet.count);
-  std::printf("%-30s %8.1f %8.1f %8.1f %9zu\n", "while ids are claimed", loaded.p50, loaded.p99,
-              loaded.max, loaded.count);
   std::printf(
-      "p99 while claiming / quiet: %.2fx; ids claimed %.0f a second, refused %.0f a "
-      "second (%d connections from 200 hosts)\n",
-      loaded.p99 / quiet.p99, double(claimed) / floodSeconds, double(refused) / floodSeconds,
-      o.connections);
+      "relayed round trip of 100-byte calls (microseconds), %d s each; %d connections "
+      "from 200 hosts claim ids\n",
+      o.seconds, o.connections);
+  std::printf("%-34s %8s %8s %8s %9s %20s\n", "", "p50", "p99", "max", "samples",
+              "claimed/refused a s");
+  std::printf("%-34s %8.1f %8.1f %8.1f %9zu\n", "quiet", quiet.p50, quiet.p99, quiet.max,
+              quiet.count);
+  std::printf("%-34s %8.1f %8.1f %8.1f %9zu %10.0f/%-9.0f\n", "ids claimed on another server",
+              elsewhere.p50, elsewhere.p99, elsewhere.max, elsewhere.count, elsewhereClaimed,
+              elsewhereRefused);
+  std::printf("%-34s %8.1f %8.1f %8.1f %9zu %10.0f/%-9.0f\n", "ids claimed on this server",
+              loaded.p50, loaded.p99, loaded.max, loaded.count, claimed, refused);
+  std::printf("p99 while claiming here / quiet: %.2fx; here / on another server: %.2fx\n",
+              loaded.p99 / quiet.p99, loaded.p99 / elsewhere.p99);
   std::printf("server's drops and errors: %s\n", server.Drops().c_str());
   return 0;
 }
