@@ -75,7 +75,9 @@ void TimeoutWheel::Arm() {
 }
 
 void TimeoutWheel::Turn() {
-  const int64_t now = TickOf(Clock::now());
+  // The last tick whose time has come (TickOf rounds up: the first tick at or after a time).
+  const auto since = Clock::now() - origin_;
+  const int64_t now = since <= Clock::duration{} ? 0 : since / tick_;
   // A wheel that was idle for a while starts again where the time is.
   if (count_ == 0) cursor_ = std::max(cursor_, now);
   for (; cursor_ <= now && count_ > 0 && !down_; ++cursor_) {
