@@ -1,8 +1,8 @@
 // The /chat path: the hello that claims or proves a user id, then channels, friends, statuses
 // and private messages, all stamped with that user id.
-#include <deque>
 #include <functional>
 #include <variant>
+#include <vector>
 
 #include "cluster.h"
 #include "handler.h"
@@ -100,8 +100,14 @@ class ChatHandler final : public Handler {
       case ClaimStore::Result::Limited:
         ServerMetrics().Dropped(Drop::ClaimLimit);
         Log(LogLevel::Debug, "chat.claim_limited")("conn", peer->Id())("host", host_);
-        Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
-        return peer->Close(ErrorCode::RateLimited);
+        // Refused after a while: a flood that waits for its answers is slowed down to that pace
+        // instead of taking the thread the players' relays run on.
+        return peer->PostAfter(
+            std::chrono::milliseconds(context_.config.claimRefusalDelayMs), [this, peer] {
+              if (closed_) return;
+              Refuse(*peer, ErrorCode::RateLimited, "too many new user ids from this address");
+              peer->Close(ErrorCode::RateLimited);
+            });
       case ClaimStore::Result::Failed:
         Log(LogLevel::Error, "chat.claims_failed")("conn", peer->Id())("user", m.userId);
         // On a node of a cluster: the shared claims are out of reach.
@@ -122,7 +128,7 @@ class ChatHandler final : public Handler {
     Log(LogLevel::Debug, "chat.hello")("conn", peer->Id())("user", user_)("region", m.region)(
         "version", m.appVersion);
     peer->Send(MakeFrame(protocol::ChatWelcome{user_, int(context_.presence.Online())}));
-    std::deque<std::string> held;
+    std::vector<std::string> held;
     held.swap(held_);
     for (const std::string& frame : held) OnFrame(frame, {});
   }
@@ -192,7 +198,7 @@ class ChatHandler final : public Handler {
   bool greeted_ = false;
   bool checking_ = false;  // the hello's claim is being checked
   bool closed_ = false;
-  std::deque<std::string> held_;
+  std::vector<std::string> held_;
   std::string user_;
 };
 

@@ -107,6 +107,11 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber(v, c.handshakeTimeoutMs, 100, 600000);
         },
         "connect to hello at most (5000)"}},
+      {"http-timeout-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.httpTimeoutMs, 100, 600000);
+        },
+        "connect to a whole HTTP request at most (2000)"}},
       {"idle-timeout-ms",
        {[](Config& c, const std::string& v) {
           return ParseNumber(v, c.idleTimeoutMs, 200, 600000);
@@ -216,6 +221,11 @@ const std::map<std::string, std::pair<Setter, const char*>>& Settings() {
           return ParseNumber(v, c.claimsPerHostPerMinute, 1, 1000000000);
         },
         "new chat user ids one address may claim a minute (10)"}},
+      {"claim-refusal-delay-ms",
+       {[](Config& c, const std::string& v) {
+          return ParseNumber(v, c.claimRefusalDelayMs, 0, 60000);
+        },
+        "how long a claim beyond those waits for its refusal (1000)"}},
       {"claim-expiry-s",
        {[](Config& c, const std::string& v) {
           return ParseNumber<int64_t>(v, c.claimExpirySeconds, 1, int64_t(1) << 40);

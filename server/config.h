@@ -23,6 +23,7 @@ struct Config {
   double ratePerSecond = 30;  // sustained frames per connection, control frames included
   double rateBurst = 60;
   int handshakeTimeoutMs = 5000;  // TCP accept to the hello message
+  int httpTimeoutMs = 2000;       // TCP accept to a whole HTTP request (an upgrade or a GET)
   int idleTimeoutMs = 8000;       // silence before a peer is dropped: pinged at half of it
   int pongTimeoutMs = 0;          // ping to its pong; 0: half of idleTimeoutMs
   int frameTimeoutMs = 5000;      // first byte of a message to its last
@@ -57,6 +58,7 @@ struct Config {
   std::string chatAppId;  // empty: any application id is accepted
   std::size_t channelSubscriberLimit = 10000;
   int claimsPerHostPerMinute = 10;        // new chat user ids
+  int claimRefusalDelayMs = 1000;         // one beyond them is refused after this long
   int64_t claimExpirySeconds = 15552000;  // 180 days without a hello frees an id
 };
 

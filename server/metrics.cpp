@@ -29,6 +29,8 @@ const char* DropName(Drop reason) {
       return "claim_limit";
     case Drop::RefusedCalls:
       return "refused_calls";
+    case Drop::NoDescriptors:
+      return "no_descriptors";
     case Drop::Count:
       break;
   }

@@ -26,6 +26,7 @@ enum class Drop {
   NameGuess,        // a request by room name while its connection or host is slowed down
   ClaimLimit,       // a new chat user id beyond the address's claims this minute
   RefusedCalls,     // a connection whose match calls the referee kept refusing
+  NoDescriptors,    // a connection closed on accept: the process was out of descriptors
   Count
 };
 

@@ -9,9 +9,12 @@ void Presence::TellFollowers(const std::string& user, const User& entry) {
   if (followers == followers_.end()) return;
   protocol::StatusUpdate update{user, Shown(entry), entry.gotMessage, entry.message};
   const Frame frame = MakeFrame(update);
+  // A newer status replaces one a follower has not been sent yet: a flood of them never
+  // builds up in front of a follower that reads slowly.
+  const Frame key = std::make_shared<const std::string>(user);
   for (const std::string& follower : followers->second) {
     auto it = users_.find(follower);
-    if (it != users_.end()) it->second.peer->Send(frame);
+    if (it != users_.end()) it->second.peer->SendLatest(frame, key);
   }
 }
 
@@ -147,8 +150,10 @@ std::vector<std::string> Presence::AddFriends(const std::string& user,
       continue;
     }
     if (Shown(it->second) == 0) continue;
-    me->second.peer->Send(MakeFrame(protocol::StatusUpdate{
-        other, Shown(it->second), it->second.gotMessage, it->second.message}));
+    me->second.peer->SendLatest(
+        MakeFrame(protocol::StatusUpdate{other, Shown(it->second), it->second.gotMessage,
+                                         it->second.message}),
+        std::make_shared<const std::string>(other));
   }
   return elsewhere;
 }
@@ -187,10 +192,12 @@ void Presence::DeliverStatus(const std::string& user, int status, bool gotMessag
   auto followers = followers_.find(user);
   if (followers == followers_.end()) return;
   const Frame frame = MakeFrame(protocol::StatusUpdate{user, status, gotMessage, message});
+  // Coalesced as this node's own statuses are: a flood from another node never piles up either.
+  const Frame key = std::make_shared<const std::string>(user);
   for (const std::string& follower : followers->second) {
     if (!onlyTo.empty() && follower != onlyTo) continue;
     auto it = users_.find(follower);
-    if (it != users_.end()) it->second.peer->Send(frame);
+    if (it != users_.end()) it->second.peer->SendLatest(frame, key);
   }
 }
 

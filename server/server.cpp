@@ -1,6 +1,9 @@
 #include "server.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,6 +21,7 @@
 #include "context.h"
 #include "http_session.h"
 #include "log.h"
+#include "metrics.h"
 #include "static_files.h"
 
 namespace tarn::server {
@@ -61,7 +65,15 @@ class IoPool {
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(IoPool& pool, ServerContext& context)
-      : pool_(pool), context_(context), acceptor_(pool.Main()), retry_(pool.Main()) {}
+      : pool_(pool),
+        context_(context),
+        acceptor_(pool.Main()),
+        retry_(pool.Main()),
+        spare_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+
+  ~Listener() {
+    if (spare_ >= 0) ::close(spare_);
+  }
 
   std::string Open(const std::string& address, uint16_t port) {
     boost::system::error_code ec;
@@ -75,6 +87,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
     if (acceptor_.bind(endpoint, ec); ec) return "bind " + where + ": " + ec.message();
     if (acceptor_.listen(asio::socket_base::max_listen_connections, ec); ec)
       return "listen " + where + ": " + ec.message();
+    acceptor_.non_blocking(true, ec);
     return {};
   }
 
@@ -100,14 +113,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
   void OnAccept(boost::system::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    if (ec == asio::error::no_descriptors || ec.value() == ENFILE) return ShedBacklog(ec);
     if (ec) {
-      // Out of descriptors and the like: wait a little instead of spinning.
-      Log(LogLevel::Warn, "accept.error")("error", ec.message());
-      retry_.expires_after(std::chrono::milliseconds(100));
-      retry_.async_wait([self = shared_from_this()](boost::system::error_code waitError) {
-        if (!waitError) self->DoAccept();
-      });
-      return;
+      Report(ec, 0);
+      return RetrySoon();
     }
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
@@ -115,10 +124,56 @@ class Listener : public std::enable_shared_from_this<Listener> {
     DoAccept();
   }
 
+  // Out of descriptors: the connections waiting in the backlog are accepted on the descriptor
+  // kept spare for this and closed at once, so that their clients learn it now rather than
+  // wait in a queue nobody serves, and the listener is not woken again and again for them.
+  void ShedBacklog(boost::system::error_code ec) {
+    if (spare_ >= 0) ::close(spare_);
+    std::size_t shed = 0;
+    int fd;
+    while ((fd = ::accept4(acceptor_.native_handle(), nullptr, nullptr,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0) {
+      ::close(fd);
+      ++shed;
+    }
+    const bool empty = errno == EAGAIN || errno == EWOULDBLOCK;
+    spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (std::size_t i = 0; i < shed; ++i) ServerMetrics().Dropped(Drop::NoDescriptors);
+    Report(ec, shed);
+    // At the limit even an empty backlog answers an accept with "too many open files": the
+    // next accept waits until someone connects. With the spare gone (taken by another thread
+    // meanwhile) it waits a little.
+    if (!empty || spare_ < 0) return RetrySoon();
+    acceptor_.async_wait(tcp::acceptor::wait_read,
+                         [self = shared_from_this()](boost::system::error_code waitError) {
+                           if (!waitError) self->DoAccept();
+                         });
+  }
+
+  // One line a second at most, however often it happens.
+  void Report(boost::system::error_code ec, std::size_t closed) {
+    unreported_ += closed;
+    const auto now = Clock::now();
+    if (reportedAt_ != Clock::time_point{} && now - reportedAt_ < std::chrono::seconds(1)) return;
+    reportedAt_ = now;
+    Log(LogLevel::Warn, "accept.error")("error", ec.message())("closed", uint64_t(unreported_));
+    unreported_ = 0;
+  }
+
+  void RetrySoon() {
+    retry_.expires_after(std::chrono::milliseconds(100));
+    retry_.async_wait([self = shared_from_this()](boost::system::error_code waitError) {
+      if (!waitError) self->DoAccept();
+    });
+  }
+
   IoPool& pool_;
   ServerContext& context_;
   tcp::acceptor acceptor_;
   asio::steady_timer retry_;
+  int spare_;  // a descriptor given up to accept what must be refused
+  Clock::time_point reportedAt_{};
+  std::size_t unreported_ = 0;
 };
 
 // Every connection is a descriptor: ask for plenty (allowed to root), else take the hard limit.

@@ -1,9 +1,8 @@
-// Hands an upgraded HTTP connection to a WebSocket session of the /game or /chat path.
+// Serves an upgraded HTTP connection as a WebSocket session of the /game or /chat path.
 #pragma once
 
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/http/empty_body.hpp>
-#include <boost/beast/http/message.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <string>
 
 #include "context.h"
 #include "hosts.h"
@@ -11,8 +10,9 @@
 
 namespace tarn::server {
 
-void StartWebSocket(boost::beast::tcp_stream stream,
-                    boost::beast::http::request<boost::beast::http::empty_body> request, Path path,
-                    ServerContext& context, Clock::time_point acceptedAt, HostSlot slot);
+// upgrade: the answer that switches the connection over, written first; early: bytes the client
+// sent after its request, read with it.
+void StartWebSocket(boost::asio::ip::tcp::socket socket, std::string upgrade, std::string early,
+                    Path path, ServerContext& context, Clock::time_point acceptedAt, HostSlot slot);
 
 }  // namespace tarn::server

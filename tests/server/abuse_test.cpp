@@ -3,6 +3,8 @@
 // squatting chat ids. Loopback addresses 127.0.0.x play the different hosts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
 
 #include "honest_pair.h"
@@ -255,6 +257,52 @@ TEST(Floods, APeerThatTricklesOrNeverAnswersAPingLosesItsSeat) {
   pair.Check();
 }
 
+// Friends who flood their statuses while the follower reads slowly (a phone on a poor link)
+// must not get the follower's own connection dropped: it is given each friend's latest status.
+TEST(Floods, AFriendsStatusFloodNeverDropsTheFollower) {
+  ServerProcess server({"--rate", "100000", "--rate-burst", "100000"});
+  const std::vector<std::string> friends = {"floodan100001", "floodbo100002", "floodcy100003",
+                                            "flooddi100004"};
+  WireClient follower(server.port(), "/chat");
+  ASSERT_TRUE(follower.ok());
+  follower.Send(WireFrame(1, ChatHello("reader100000", 'r')));
+  ASSERT_TRUE(follower.ReadType("welcome"));
+  std::string users;
+  for (const auto& f : friends) users += (users.empty() ? "\"" : ",\"") + f + "\"";
+  follower.Send(WireFrame(1, R"({"t":"addFriends","users":[)" + users + "]}"));
+  std::vector<std::unique_ptr<RawClient>> flooders;
+  for (std::size_t i = 0; i < friends.size(); ++i) {
+    flooders.push_back(std::make_unique<RawClient>(server.port(), "/chat"));
+    flooders.back()->SendText(ChatHello(friends[i], char('a' + i)));
+    ASSERT_TRUE(flooders.back()->ReadType("welcome"));
+  }
+  // About 4 MB of statuses while the follower reads none: far more than the sockets hold.
+  constexpr int kLast = 1000;
+  const std::string pad(900, 'x');
+  for (int n = 1; n <= kLast; ++n)
+    for (auto& flooder : flooders)
+      flooder->SendText(R"({"t":"setStatus","status":2,"message":{"n":)" + std::to_string(n) +
+                        R"(,"pad":")" + pad + "\"}}");
+  std::map<std::string, int64_t> latest;
+  const auto allLatest = [&] {
+    for (const auto& f : friends)
+      if (latest[f] != kLast) return false;
+    return true;
+  };
+  while (!allLatest()) {
+    const auto frame = follower.Read(3s);
+    if (!frame) break;
+    const auto json = Json::parse(frame->payload, nullptr, false);
+    if (!json.is_discarded() && json.value("t", "") == "status")
+      latest[json.value("user", "")] = json["message"].value("n", int64_t(0));
+  }
+  for (const auto& f : friends) EXPECT_EQ(latest[f], kLast) << f;
+  follower.Send(WireFrame(1, R"({"t":"ping","n":7})"));
+  EXPECT_TRUE(follower.ReadType("pong"));
+  EXPECT_EQ(MetricsLine(server, "tarn_drops_total{reason=\"slow_consumer\"}"),
+            "tarn_drops_total{reason=\"slow_consumer\"} 0");
+}
+
 // ---- Seats
 
 TEST(HostLimits, OneHostCannotTakeEverySeat) {
@@ -274,6 +322,62 @@ TEST(HostLimits, OneHostCannotTakeEverySeat) {
       PumpUntil([] {}, [&] { return RawClient(server.port(), "/game", "127.0.0.5").ok(); }, 2s));
   EXPECT_NE(MetricsLine(server, "tarn_drops_total{reason=\"host_connections\"}"),
             "tarn_drops_total{reason=\"host_connections\"} 0");
+}
+
+// A connection that never upgrades (nothing sent, or half a request) takes one of its host's
+// seats, and only for a moment.
+TEST(HostLimits, ConnectionsThatNeverUpgradeTakeSeatsAndAreDroppedSoon) {
+  ServerProcess server({"--max-connections-per-host", "4", "--http-timeout-ms", "500"});
+  std::vector<std::unique_ptr<WireClient>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<WireClient>(server.port(), "", "127.0.0.9"));
+    ASSERT_TRUE(idle.back()->ok());
+    if (i % 2) idle.back()->Send("GET /game HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RawClient(server.port(), "/game", "127.0.0.9").ok());
+  for (auto& tcp : idle) EXPECT_TRUE(tcp->WaitClosed(2s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  EXPECT_TRUE(RawClient(server.port(), "/game", "127.0.0.9").ok());
+}
+
+// At its descriptor limit the server closes what it cannot serve at once instead of leaving it
+// in the backlog, says so once a second at most, and serves again when descriptors come back.
+TEST(HostLimits, AtTheDescriptorLimitTheExcessIsClosedAtOnce) {
+  ServerProcess server({"--max-connections-per-host", "1000"}, {}, {40, true});
+  ASSERT_NE(server.port(), 0);
+  {
+    std::ifstream limits("/proc/" + std::to_string(server.pid()) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+      if (line.rfind("Max open files", 0) == 0 && line.find(" 40 ") == std::string::npos)
+        GTEST_SKIP() << "the server raised its descriptor limit: " << line;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::unique_ptr<WireClient>> waiting;
+  for (int i = 0; i < 80; ++i)
+    waiting.push_back(std::make_unique<WireClient>(server.port(), "", "127.0.0.10"));
+  std::size_t closed = 0;
+  PumpUntil(
+      [&] {
+        closed = 0;
+        for (auto& w : waiting) closed += w->WaitClosed(3ms);
+      },
+      [&] { return closed >= 40; }, 1500ms);
+  EXPECT_GE(closed, 40u);  // the 80 less what about 25 descriptors serve
+  // Closed ones come back as others try: still at most one line a second.
+  while (std::chrono::steady_clock::now() - start < 2500ms)
+    RawClient(server.port(), "/game", "127.0.0.10");
+  const std::string log = server.Log();
+  std::size_t lines = 0;
+  for (auto at = log.find("event=accept.error"); at != std::string::npos;
+       at = log.find("event=accept.error", at + 1))
+    ++lines;
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 4u) << log;
+  waiting.clear();
+  EXPECT_TRUE(
+      PumpUntil([] {}, [&] { return RawClient(server.port(), "/game", "127.0.0.10").ok(); }, 3s));
 }
 
 // ---- Chat ids

@@ -1,11 +1,13 @@
 #include "support.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,13 +36,18 @@ using tcp = asio::ip::tcp;
 namespace {
 
 // Starts tarn-server with these flags; its stderr goes to stderrTo when that is given.
-pid_t SpawnServer(const std::vector<std::string>& flags, int stderrTo = -1) {
+pid_t SpawnServer(const std::vector<std::string>& flags, int stderrTo = -1,
+                  int descriptorLimit = 0) {
   std::vector<std::string> args = {TARN_SERVER_PATH};
   args.insert(args.end(), flags.begin(), flags.end());
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that crashes takes its server with it
     if (stderrTo >= 0) dup2(stderrTo, STDERR_FILENO);
+    if (descriptorLimit > 0) {
+      const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -69,7 +76,7 @@ std::optional<std::string> ReadUntilType(
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir)
+ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir, ServerSetup setup)
     : dataDir_(std::move(dataDir)) {
   if (dataDir_.empty()) {
     char pattern[] = "/tmp/tarn-server-test-XXXXXX";
@@ -81,7 +88,11 @@ ServerProcess::ServerProcess(std::vector<std::string> flags, std::string dataDir
   std::vector<std::string> args = {"--port",     "0",      "--port-file", portFile,
                                    "--data-dir", dataDir_, "--log-level", "warn"};
   args.insert(args.end(), flags.begin(), flags.end());
-  pid_ = SpawnServer(args);
+  const int log = setup.keepLog
+                      ? open((dataDir_ + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                      : -1;
+  pid_ = SpawnServer(args, log, setup.descriptorLimit);
+  if (log >= 0) close(log);
   for (int i = 0; i < 500 && port_ == 0; ++i) {
     std::ifstream in(portFile);
     int port = 0;
@@ -119,6 +130,11 @@ long ServerProcess::RssKiB() const {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   return -1;
+}
+
+std::string ServerProcess::Log() const {
+  std::ifstream in(dataDir_ + "/server.log");
+  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 std::pair<int, std::string> ServerProcess::Get(const std::string& path) const {

@@ -18,10 +18,17 @@ namespace tarn::testing {
 
 using namespace std::chrono_literals;
 
+// How a test server's process is started beyond its flags.
+struct ServerSetup {
+  int descriptorLimit = 0;  // RLIMIT_NOFILE, soft and hard; 0 leaves it
+  bool keepLog = false;     // stderr into the data folder, for Log()
+};
+
 // Starts tarn-server --port 0 with the given flags; the data folder is made fresh unless given.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> flags = {}, std::string dataDir = {});
+  explicit ServerProcess(std::vector<std::string> flags = {}, std::string dataDir = {},
+                         ServerSetup setup = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -33,6 +40,8 @@ class ServerProcess {
   // SIGTERM and wait; the exit status (or -1 when killed by a signal, -2 on a time-out).
   int Stop(std::chrono::milliseconds wait = 10s);
   long RssKiB() const;
+  // What the server wrote to stderr so far (with keepLog).
+  std::string Log() const;
   // A plain HTTP GET on the server's port: status code and body.
   std::pair<int, std::string> Get(const std::string& path) const;
 
