@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kMax = 4096;
 
 // A frame as a client (masked) or a server (not) would send it.
-std::string Frame(int opcode, bool fin, const std::string& payload, bool masked = true,
-                  int rsv = 0) {
+std::string ClientFrame(int opcode, bool fin, const std::string& payload, bool masked = true,
+                        int rsv = 0) {
   std::string out(1, char((fin ? 0x80 : 0) | rsv | opcode));
   const char mask = masked ? char(0x80) : char(0);
   const std::size_t size = payload.size();
@@ -34,8 +34,8 @@ std::string Frame(int opcode, bool fin, const std::string& payload, bool masked 
   return out;
 }
 
-std::string Frame(int opcode, bool fin, std::size_t size) {
-  return Frame(opcode, fin, std::string(size, 'p'));
+std::string ClientFrame(int opcode, bool fin, std::size_t size) {
+  return ClientFrame(opcode, fin, std::string(size, 'p'));
 }
 
 std::string Repeat(const std::string& bytes, int times) {
@@ -68,69 +68,69 @@ TEST(WsReader, ReadsEveryFrameHoweverTheBytesArrive) {
     std::vector<std::string> messages;
     Fault fault = Fault::None;
   } cases[] = {
-      {"a text frame", Frame(1, true, "hello"), 1, false, {"text:hello"}},
-      {"a 16-bit length", Frame(1, true, 300), 1, false, {"text:" + std::string(300, 'p')}},
-      {"an empty frame", Frame(1, true, ""), 1, false, {"text:"}},
-      {"a binary frame", Frame(2, true, "\xff\x01"), 1, false, {"binary:\xff\x01"}},
+      {"a text frame", ClientFrame(1, true, "hello"), 1, false, {"text:hello"}},
+      {"a 16-bit length", ClientFrame(1, true, 300), 1, false, {"text:" + std::string(300, 'p')}},
+      {"an empty frame", ClientFrame(1, true, ""), 1, false, {"text:"}},
+      {"a binary frame", ClientFrame(2, true, "\xff\x01"), 1, false, {"binary:\xff\x01"}},
       {"two messages in one read",
-       Frame(1, true, "ab") + Frame(1, true, "cd"),
+       ClientFrame(1, true, "ab") + ClientFrame(1, true, "cd"),
        2,
        false,
        {"text:ab", "text:cd"}},
       {"a ping between two fragments",
-       Frame(1, false, "abc") + Frame(9, true, "") + Frame(0, true, "defg"),
+       ClientFrame(1, false, "abc") + ClientFrame(9, true, "") + ClientFrame(0, true, "defg"),
        3,
        false,
        {"ping:", "text:abcdefg"}},
       {"a message ended by an empty fragment",
-       Frame(1, false, "abc") + Frame(0, true, ""),
+       ClientFrame(1, false, "abc") + ClientFrame(0, true, ""),
        2,
        false,
        {"text:abc"}},
       {"a message of empty fragments that never ends",
-       Frame(1, false, "") + Repeat(Frame(0, false, ""), 3),
+       ClientFrame(1, false, "") + Repeat(ClientFrame(0, false, ""), 3),
        4,
        true,
        {}},
       {"a ping inside an unfinished message",
-       Frame(1, false, "abc") + Frame(9, true, "xy"),
+       ClientFrame(1, false, "abc") + ClientFrame(9, true, "xy"),
        2,
        true,
        {"ping:xy"}},
-      {"the head of a frame", Frame(1, true, "hello").substr(0, 6), 1, true, {}},
-      {"part of a 16-bit length", Frame(1, true, 300).substr(0, 3), 1, true, {}},
-      {"a hundred pings", Repeat(Frame(9, true, ""), 100), 100, false,
+      {"the head of a frame", ClientFrame(1, true, "hello").substr(0, 6), 1, true, {}},
+      {"part of a 16-bit length", ClientFrame(1, true, 300).substr(0, 3), 1, true, {}},
+      {"a hundred pings", Repeat(ClientFrame(9, true, ""), 100), 100, false,
        std::vector<std::string>(100, "ping:")},
       {"pongs then a message",
-       Repeat(Frame(10, true, "abcd"), 2) + Frame(1, true, "m"),
+       Repeat(ClientFrame(10, true, "abcd"), 2) + ClientFrame(1, true, "m"),
        3,
        false,
        {"pong:abcd", "pong:abcd", "text:m"}},
-      {"a close with its code", Frame(8, true, "\x03\xe8"), 1, false, {"close:\x03\xe8"}},
-      {"UTF-8 text", Frame(1, true, "na\xc3\xafve"), 1, false, {"text:na\xc3\xafve"}},
+      {"a close with its code", ClientFrame(8, true, "\x03\xe8"), 1, false, {"close:\x03\xe8"}},
+      {"UTF-8 text", ClientFrame(1, true, "na\xc3\xafve"), 1, false, {"text:na\xc3\xafve"}},
       // Faults: what came before still counts.
-      {"an unmasked frame", Frame(1, true, "hello", false), 1, true, {}, Fault::Protocol},
-      {"a reserved bit", Frame(1, true, "x", true, 0x40), 1, true, {}, Fault::Protocol},
-      {"an unknown opcode", Frame(3, true, "x"), 1, true, {}, Fault::Protocol},
-      {"a continuation with no message", Frame(0, true, "x"), 1, true, {}, Fault::Protocol},
+      {"an unmasked frame", ClientFrame(1, true, "hello", false), 1, true, {}, Fault::Protocol},
+      {"a reserved bit", ClientFrame(1, true, "x", true, 0x40), 1, true, {}, Fault::Protocol},
+      {"an unknown opcode", ClientFrame(3, true, "x"), 1, true, {}, Fault::Protocol},
+      {"a continuation with no message", ClientFrame(0, true, "x"), 1, true, {}, Fault::Protocol},
       {"a message inside a message",
-       Frame(1, false, "a") + Frame(1, true, "b"),
+       ClientFrame(1, false, "a") + ClientFrame(1, true, "b"),
        2,
        true,
        {},
        Fault::Protocol},
-      {"a fragmented ping", Frame(9, false, ""), 1, true, {}, Fault::Protocol},
-      {"a long ping", Frame(9, true, 126), 1, true, {}, Fault::Protocol},
-      {"a close with half a code", Frame(8, true, "\x03"), 1, false, {}, Fault::Protocol},
-      {"a frame over the limit", Frame(1, true, 70000), 1, true, {}, Fault::TooBig},
+      {"a fragmented ping", ClientFrame(9, false, ""), 1, true, {}, Fault::Protocol},
+      {"a long ping", ClientFrame(9, true, 126), 1, true, {}, Fault::Protocol},
+      {"a close with half a code", ClientFrame(8, true, "\x03"), 1, false, {}, Fault::Protocol},
+      {"a frame over the limit", ClientFrame(1, true, 70000), 1, true, {}, Fault::TooBig},
       {"fragments over the limit",
-       Frame(1, false, kMax - 10) + Frame(0, true, 11),
+       ClientFrame(1, false, kMax - 10) + ClientFrame(0, true, 11),
        2,
        true,
        {},
        Fault::TooBig},
       {"text that is not UTF-8",
-       Frame(1, false, "a\xc3") + Frame(0, true, "("),
+       ClientFrame(1, false, "a\xc3") + ClientFrame(0, true, "("),
        2,
        false,
        {},
@@ -158,7 +158,7 @@ TEST(WsReader, ReadsEveryFrameHoweverTheBytesArrive) {
 }
 
 TEST(WsReader, AnOpenFrameDatesFromItsFirstByte) {
-  std::string frame = Frame(1, true, 20);
+  std::string frame = ClientFrame(1, true, 20);
   auto* data = reinterpret_cast<unsigned char*>(frame.data());
   const auto t0 = WsReader::Clock::now();
   WsReader reader(kMax);
@@ -172,7 +172,7 @@ TEST(WsReader, AnOpenFrameDatesFromItsFirstByte) {
 }
 
 TEST(WsReader, FramesBeyondARefusedOneAreCountedButNotHandedOver) {
-  std::string bytes = Repeat(Frame(1, true, "m"), 5);
+  std::string bytes = Repeat(ClientFrame(1, true, "m"), 5);
   WsReader reader(kMax);
   Recorder sink;
   sink.allowed = 2;
