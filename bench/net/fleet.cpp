@@ -160,6 +160,8 @@ class ByteRelay {
 // ---- setting pairs up, blocking, before the sockets go on epoll
 
 constexpr const char* kHello = R"({"t":"hello","appVersion":"bench","revision":1})";
+// The revision that follows a redirect to another node.
+constexpr const char* kClusterHello = R"({"t":"hello","appVersion":"bench","revision":2})";
 
 bool SetUpFloor(Pair& p, uint16_t port, int i) {
   const std::string source = SourceFor(i);
@@ -183,33 +185,67 @@ void Adopt(Link& link, LeanWs& ws) {
   ws.in = Inbound{};
 }
 
-// inRoom: A makes room 10000 + i and its player object, B joins; else both only greeted.
-bool SetUpTarn(Pair& p, uint16_t port, int i, bool inRoom) {
-  const std::string source = SourceFor(i);
+// The room's port from a redirect ("url":"ws://127.0.0.1:PORT"), 0 when it is none.
+uint16_t RedirectPort(const std::string& frame) {
+  const auto url = frame.find(R"("url":"ws://)");
+  const auto colon = url == std::string::npos ? url : frame.find(':', url + 13);
+  return colon == std::string::npos ? 0
+                                    : uint16_t(std::strtol(frame.c_str() + colon + 1, nullptr, 10));
+}
+
+// The guest's answer to joining room name: "joined", or a redirect followed to the room's node,
+// as the game's client does; false when it was refused.
+bool JoinAs(LeanWs& b, const std::string& name, const std::string& source, int* redirects) {
+  const std::string join = R"({"t":"joinRoom","name":")" + name + "\"}";
+  b.Say(join);
+  for (std::string f; !(f = b.Read()).empty();) {
+    if (f.find(R"("t":"joined")") != std::string::npos) return true;
+    if (f.find(R"("t":"redirect")") == std::string::npos) {
+      if (f.find(R"("t":"joinFailed")") != std::string::npos) return false;
+      continue;
+    }
+    const uint16_t port = RedirectPort(f);
+    if (!port || !redirects) return false;
+    ++*redirects;
+    b.Reset();
+    if (!b.Open(port, "/game", source.c_str())) return false;
+    b.Say(kClusterHello);
+    if (b.ReadUntil("welcome").empty()) return false;
+    b.Say(join);
+  }
+  return false;
+}
+
+// inRoom: A makes room 10000 + room and its player object, B joins; else both only greeted.
+// Through a cluster's nodes (redirects not null) B may join through another node than A's.
+bool SetUpTarn(Pair& p, uint16_t hostPort, uint16_t guestPort, int room, bool inRoom,
+               int* redirects = nullptr) {
+  const std::string source = SourceFor(room);
+  const char* hello = redirects ? kClusterHello : kHello;
   LeanWs a, b;
-  if (!a.Open(port, "/game", source.c_str()) || !b.Open(port, "/game", source.c_str()))
+  if (!a.Open(hostPort, "/game", source.c_str()) || !b.Open(guestPort, "/game", source.c_str()))
     return false;
-  a.Say(kHello);
-  b.Say(kHello);
+  a.Say(hello);
+  b.Say(hello);
   bool ok = !a.ReadUntil("welcome").empty() && !b.ReadUntil("welcome").empty();
   if (ok && inRoom) {
-    const std::string name = std::to_string(10000 + i);
+    const std::string name = std::to_string(10000 + room);
     a.Say(R"({"t":"createRoom","name":")" + name + R"(","visible":false})");
     ok = !a.ReadUntil("joined").empty();
     a.Say(R"({"t":"instantiate","view":1001,"template":"OnLinePlayer"})");
-    b.Say(R"({"t":"joinRoom","name":")" + name + "\"}");
-    ok = ok && !b.ReadUntil("joined").empty() && !a.ReadUntil("playerEntered").empty();
+    ok = ok && JoinAs(b, name, source, redirects) && !a.ReadUntil("playerEntered").empty();
   }
-  p.toB = WsText(CallFrame("RPC_GameModeUpdate", 1001, i));
-  p.toA = WsText(CallFrame("HideButtonRPC", 1001, i));
+  p.toB = WsText(CallFrame("RPC_GameModeUpdate", 1001, room));
+  p.toA = WsText(CallFrame("HideButtonRPC", 1001, room));
   Adopt(p.a, a);
   Adopt(p.b, b);
   return ok;
 }
 
-// Sets the pairs up on a few threads (the floor's in order: it pairs by the order of accepts).
-bool SetUp(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system, uint16_t port,
-           bool inRoom) {
+// Sets the pairs up on a few threads (the floor's in order: it pairs by the order of accepts);
+// one(pair, i) connects pair i. The number that failed.
+int SetUpEach(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system,
+              const std::function<bool(Pair&, int)>& one) {
   std::atomic<size_t> next{0};
   std::atomic<int> failed{0};
   const auto work = [&] {
@@ -219,10 +255,10 @@ bool SetUp(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system, uin
       p.system = system;
       p.a.pair = p.b.pair = &p;
       p.a.isA = true;
-      const bool ok = wire == Wire::Floor  ? SetUpFloor(p, port, int(i))
-                      : wire == Wire::Mqtt ? SetUpMqtt(p, port, int(i))
-                                           : SetUpTarn(p, port, int(i), inRoom);
-      if (!ok) failed++;
+      if (!one(p, int(i))) {
+        failed++;
+        p.a.failed = p.b.failed = true;
+      }
       for (Link* link : {&p.a, &p.b})
         if (link->in.fd >= 0) fcntl(link->in.fd, F_SETFL, O_NONBLOCK);
     }
@@ -230,8 +266,17 @@ bool SetUp(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system, uin
   std::vector<std::thread> threads;
   for (int t = 0; t < (wire == Wire::Floor ? 1 : 8); ++t) threads.emplace_back(work);
   for (auto& t : threads) t.join();
-  if (failed)
-    std::fprintf(stderr, "load: %d pairs of %s failed to set up\n", failed.load(), NameOf(wire));
+  return failed;
+}
+
+bool SetUp(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system, uint16_t port,
+           bool inRoom) {
+  const int failed = SetUpEach(pairs, wire, system, [&](Pair& p, int i) {
+    return wire == Wire::Floor  ? SetUpFloor(p, port, i)
+           : wire == Wire::Mqtt ? SetUpMqtt(p, port, i)
+                                : SetUpTarn(p, port, port, i, inRoom);
+  });
+  if (failed) std::fprintf(stderr, "load: %d pairs of %s failed to set up\n", failed, NameOf(wire));
   return failed == 0;
 }
 
@@ -760,6 +805,89 @@ int FdCapMode(const Options& o) {
                 late, fds.size(), cpu, long(lines), serves ? "yes" : "no");
   }
   return 0;
+}
+
+struct NodeRooms::State {
+  std::vector<uint16_t> ports;
+  int first = 0, count = 0;
+  bool cross = false;
+  std::vector<std::unique_ptr<Pair>> pairs;  // the ready ones
+  std::atomic<int> redirects{0};
+  std::unique_ptr<Beat> beat;
+  std::unique_ptr<Clients> clients;
+};
+
+NodeRooms::NodeRooms(std::vector<uint16_t> ports, int first, int count, bool cross)
+    : state_(std::make_unique<State>()) {
+  state_->ports = std::move(ports);
+  state_->first = first;
+  state_->count = count;
+  state_->cross = cross;
+}
+
+NodeRooms::~NodeRooms() {
+  Stop();
+}
+
+void NodeRooms::SetUp() {
+  State& s = *state_;
+  auto pairs = MakePairs(s.count);
+  const size_t n = s.ports.size();
+  SetUpEach(pairs, Wire::Ws, 0, [&s, n](Pair& p, int i) {
+    const int room = s.first + i;
+    int redirects = 0;
+    const bool ok = SetUpTarn(p, s.ports[size_t(room) % n], s.ports[size_t(room + s.cross) % n],
+                              room, true, &redirects);
+    s.redirects += redirects;
+    return ok;
+  });
+  std::mt19937 random(uint32_t(7 + s.first));
+  for (auto& p : pairs) {
+    if (p->a.failed) {
+      for (Link* link : {&p->a, &p->b})
+        if (link->in.fd >= 0) Reset(link->in.fd);
+      continue;
+    }
+    p->phase = Clock::time_point(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 999)(random)));
+    s.pairs.push_back(std::move(p));
+  }
+}
+
+int NodeRooms::Ready() const {
+  return int(state_->pairs.size());
+}
+
+int NodeRooms::Redirects() const {
+  return state_->redirects;
+}
+
+void NodeRooms::Play(int threads) {
+  State& s = *state_;
+  s.beat = std::make_unique<Beat>(threads);
+  s.beat->window.counted = false;
+  s.beat->window.Open(0, std::chrono::hours(24));
+  s.clients = std::make_unique<Clients>(Pointers(s.pairs), threads, *s.beat);
+}
+
+std::vector<double> NodeRooms::Take(int64_t& lost) {
+  return state_->beat ? state_->beat->Take(lost) : std::vector<double>{};
+}
+
+void NodeRooms::Count() {
+  int64_t ignored = 0;
+  Take(ignored);
+  if (state_->beat) state_->beat->window.counted = true;
+}
+
+int NodeRooms::Failed() const {
+  return state_->clients ? state_->clients->Failed() : 0;
+}
+
+void NodeRooms::Stop() {
+  state_->clients.reset();
+  state_->beat.reset();
+  TearDown(state_->pairs);
 }
 
 }  // namespace load

@@ -24,6 +24,16 @@
 //                                                a pair's relayed round trips, quiet and then
 //                                                while C connections from 200 hosts claim new
 //                                                chat ids as fast as they are answered
+//   tarn_net_load cluster [--nodes 0,1,3] [--rooms N] [--workers W] [--invites I] [--seconds S]
+//                                                for each count of nodes in turn (0 or -N: one
+//                                                or N separate servers without Redis, each room
+//                                                on one of them), a fresh Redis and that many
+//                                                nodes; N rooms relaying a move pair a second
+//                                                from W load processes (each room made on one
+//                                                node and joined through the next, which sends
+//                                                its guest on), and I chat users inviting a
+//                                                friend on the next node every second
+//                                                (bench/net/cluster_load.cpp)
 //   common: [--server PATH] [--server-flags "FLAGS"] [--baseline PATH] [--mosquitto PATH]
 //           [--threads T]; --baseline runs the mode on that server first (without the flags)
 //
@@ -56,6 +66,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster_load.h"
 #include "fleet.h"
 #include "load_support.h"
 
@@ -629,9 +640,10 @@ int main(int argc, char** argv) {
   Options o;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: tarn_net_load pair|pipeline|rooms|idle|fdcap|guess|claims [--samples N] "
-                 "[--rooms N] [--pairs P] [--inflight K] [--seconds S] [--hosts H] "
-                 "[--connections C] [--descriptors D] [--threads T] [--server PATH] "
+                 "usage: tarn_net_load pair|pipeline|rooms|idle|fdcap|guess|claims|cluster "
+                 "[--samples N] [--rooms N] [--pairs P] [--inflight K] [--seconds S] [--hosts H] "
+                 "[--connections C] [--descriptors D] [--nodes 0,1,3] [--workers W] "
+                 "[--invites I] [--redis-server PATH] [--threads T] [--server PATH] "
                  "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH]\n");
     return 2;
   }
@@ -651,6 +663,19 @@ int main(int argc, char** argv) {
     if (key == "--inflight") o.inflight = std::stoi(value);
     if (key == "--descriptors") o.descriptors = std::stoi(value);
     if (key == "--baseline") o.baseline = value;
+    if (key == "--workers") o.workers = std::stoi(value);
+    if (key == "--invites") o.invites = std::stoi(value);
+    if (key == "--first") o.first = std::stoi(value);
+    if (key == "--out") o.out = value;
+    if (key == "--cross") o.cross = value != "0";
+    if (key == "--redis-server") o.redisServer = value;
+    if (key == "--nodes" || key == "--ports") {
+      std::vector<int> numbers;
+      std::istringstream list(value);
+      for (std::string item; std::getline(list, item, ',');) numbers.push_back(std::stoi(item));
+      if (key == "--nodes") o.nodeCounts = numbers;
+      if (key == "--ports") o.ports.assign(numbers.begin(), numbers.end());
+    }
     if (key == "--server-flags") {
       std::istringstream words(value);
       for (std::string word; words >> word;) o.serverFlags.push_back(word);
@@ -659,8 +684,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   RaiseDescriptorLimit();
   const std::map<std::string, int (*)(const Options&)> modes = {
-      {"pair", PairMode},   {"pipeline", PipelineMode}, {"rooms", RoomsMode},  {"idle", IdleMode},
-      {"fdcap", FdCapMode}, {"guess", GuessMode},       {"claims", ClaimsMode}};
+      {"pair", PairMode},     {"pipeline", PipelineMode}, {"rooms", RoomsMode},
+      {"idle", IdleMode},     {"fdcap", FdCapMode},       {"guess", GuessMode},
+      {"claims", ClaimsMode}, {"cluster", ClusterMode},   {"rooms-worker", RoomsWorkerMode}};
   const auto mode = modes.find(o.mode);
   if (mode == modes.end()) {
     std::fprintf(stderr, "load: unknown mode %s\n", o.mode.c_str());

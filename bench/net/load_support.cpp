@@ -152,14 +152,20 @@ std::string TarnServer::Log() const {
   return ReadFile(dir + "/log");
 }
 
-std::string TarnServer::Drops() const {
+std::string TarnServer::Metrics() const {
   const int fd = ConnectTcp(port);
-  if (fd < 0) return "(no metrics)";
+  if (fd < 0) return {};
   WriteAll(fd, std::string("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
   std::string text;
   char buffer[4096];
   for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, size_t(n));
   close(fd);
+  return text;
+}
+
+std::string TarnServer::Drops() const {
+  const std::string text = Metrics();
+  if (text.empty()) return "(no metrics)";
   std::string out;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);)

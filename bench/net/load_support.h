@@ -33,6 +33,16 @@ struct Options {
   int descriptors = 256;
   std::vector<std::string> serverFlags;
   std::string baseline;
+  // cluster mode
+  std::vector<int> nodeCounts = {3};  // 0 or -N: one or N servers without Redis
+  int workers = 4;
+  int invites = 100;
+  std::string redisServer = "/usr/bin/redis-server";
+  // rooms-worker mode (started by cluster mode)
+  std::vector<uint16_t> ports;
+  int first = 0;
+  bool cross = true;  // a room's guest comes through the next node
+  std::string out;
 };
 
 double Micros(Clock::duration d);
@@ -69,6 +79,7 @@ struct TarnServer {
 
   bool Start(const Options& o, std::vector<std::string> flags, int descriptorLimit = 0);
   ~TarnServer();
+  std::string Metrics() const;  // the text of /metrics, "" when it did not answer
   // The server's own drop and error counters that are not zero, from /metrics.
   std::string Drops() const;
   std::string Log() const;  // its stderr
