@@ -14,7 +14,9 @@ mergeInto(LibraryManager.library, {
     view: {left: 0, top: 0, width: 1, height: 1, scale: 1, ratio: 1},
     redraw: false,
     missing: 0,  // sprites of the last frame still waiting for their images
-    sprites: null,  // path -> {image, ready, rasters: Map}
+    sprites: null,  // path -> {image, ready, rasters: Map, wanted: Map}
+    wanted: null,  // sprites with rasters to make between frames
+    making: 0,  // the timer that makes them
     measures: null,  // font + text -> width
     frame: 0,
     keyboard: null,
@@ -64,31 +66,41 @@ mergeInto(LibraryManager.library, {
       var s = TarnPage.sprites.get(path);
       if (s) return s;
       s = {image: new Image(), ready: false, rasters: new Map(), asked: new Map(),
-           largest: new Map()};
+           largest: new Map(), wanted: new Map()};
       TarnPage.sprites.set(path, s);
       try {
         var bytes = FS.readFile(path);
         var type = /\.svg$/i.test(path) ? 'image/svg+xml' : 'image/png';
-        s.image.onload = function() { s.ready = true; TarnPage.redraw = true; };
         s.image.src = URL.createObjectURL(new Blob([bytes], {type: type}));
+        // Decoded, and made at the sizes the frames asked for meanwhile, before any frame
+        // draws it: the first frame with it then only copies.
+        s.image.decode().then(function() {
+          s.ready = true;
+          TarnPage.wanted.add(s);
+          TarnPage.makeWanted();
+        }, function(e) { err('sprite ' + path + ': ' + e); });
       } catch (e) {
         err('sprite ' + path + ': ' + e);
       }
       return s;
     },
 
+    rasterKey: function(w, h, tint) { return w + 'x' + h + tint; },
+    tintOf: function(r, g, b) { return (r < 1 || g < 1 || b < 1) ? TarnPage.colour(r, g, b, 1) : ''; },
+
     // The sprite drawn at w x h whole pixels and tinted (multiplied) by the colour, kept while
     // used: painting it is then a plain copy, which a canvas without a GPU does fastest.
     raster: function(s, w, h, r, g, b) {
-      var tint = (r < 1 || g < 1 || b < 1) ? TarnPage.colour(r, g, b, 1) : '';
-      var key = w + 'x' + h + tint;
+      var tint = TarnPage.tintOf(r, g, b);
+      var key = TarnPage.rasterKey(w, h, tint);
       var hit = s.rasters.get(key);
       if (hit) {
         hit.used = TarnPage.frame;
         return hit.canvas;
       }
       // A size asked for in one frame only (a sprite being scaled) is drawn from the largest one
-      // made so far; it is made once it is asked for again.
+      // made so far. One asked for again is made between frames, and drawn from the largest
+      // until then: a frame never waits for the browser to rasterise a picture.
       var asked = s.asked.get(key);
       if (!asked) s.asked.set(key, asked = {frame: TarnPage.frame, count: 0});
       if (asked.frame !== TarnPage.frame) {
@@ -96,28 +108,68 @@ mergeInto(LibraryManager.library, {
         ++asked.count;
       }
       var largest = s.largest.get(tint);
-      if (asked.count < 1 && largest) return largest.canvas;
       if (s.asked.size > 256) s.asked.clear();
+      if (largest && asked.count < 1) return largest.canvas;
+      if (largest) {
+        TarnPage.want(s, w, h, tint);
+        return largest.canvas;
+      }
+      return TarnPage.make(s, w, h, tint).canvas;
+    },
+
+    want: function(s, w, h, tint) {
+      s.wanted.set(TarnPage.rasterKey(w, h, tint), {w: w, h: h, tint: tint});
+      if (!s.ready) return;
+      TarnPage.wanted.add(s);
+      if (!TarnPage.making) TarnPage.making = setTimeout(TarnPage.makeWanted, 0);
+    },
+
+    // Makes the wanted rasters in a task of its own, a few milliseconds at a time, and has the
+    // frame drawn again with them.
+    makeWanted: function() {
+      TarnPage.making = 0;
+      var start = performance.now();
+      var done = false;
+      TarnPage.wanted.forEach(function(s) {
+        if (done) return;
+        s.wanted.forEach(function(want, key) {
+          if (done || s.rasters.has(key)) return s.wanted.delete(key);
+          TarnPage.make(s, want.w, want.h, want.tint);
+          s.wanted.delete(key);
+          done = performance.now() - start > 8;
+        });
+        if (!s.wanted.size) TarnPage.wanted.delete(s);
+      });
+      TarnPage.redraw = true;
+      if (TarnPage.wanted.size) TarnPage.making = setTimeout(TarnPage.makeWanted, 0);
+    },
+
+    make: function(s, w, h, tint) {
       if (s.rasters.size >= 32) {
         s.rasters.clear();
         s.largest.clear();
       }
+      // A tinted one starts from the plain one of its size when there is one: an exact copy,
+      // cheaper than drawing the picture again.
+      var plain = tint ? s.rasters.get(TarnPage.rasterKey(w, h, '')) : null;
+      var source = plain ? plain.canvas : s.image;
       var c = document.createElement('canvas');
       c.width = w;
       c.height = h;
       var x = c.getContext('2d');
-      x.drawImage(s.image, 0, 0, w, h);
+      x.drawImage(source, 0, 0, w, h);
       if (tint) {
         x.globalCompositeOperation = 'multiply';
         x.fillStyle = tint;
         x.fillRect(0, 0, w, h);
         x.globalCompositeOperation = 'destination-in';
-        x.drawImage(s.image, 0, 0, w, h);
+        x.drawImage(source, 0, 0, w, h);
       }
       var made = {canvas: c, used: TarnPage.frame, tint: tint};
-      s.rasters.set(key, made);
+      s.rasters.set(TarnPage.rasterKey(w, h, tint), made);
+      var largest = s.largest.get(tint);
       if (!largest || w * h > largest.canvas.width * largest.canvas.height) s.largest.set(tint, made);
-      return c;
+      return made;
     },
 
     forgetUnused: function() {
@@ -238,11 +290,14 @@ mergeInto(LibraryManager.library, {
       var w = Math.abs(f[3]) * v.scale, h = Math.abs(f[4]) * v.scale;
       var amount = Math.min(Math.max(f[9], 0), 1);
       if (!s.ready) ++TarnPage.missing;
-      if (!s.ready || w < 0.05 || h < 0.05 || f[8] <= 0 || amount <= 0) return;
+      if (w < 0.05 || h < 0.05 || f[8] <= 0 || amount <= 0) return;
       // Whole pixels: the left and top edges rounded, the size from the rounded right and bottom.
       var left = Math.round(TarnPage.px(f[1]) - w / 2), top = Math.round(TarnPage.py(f[2]) - h / 2);
       var pw = Math.max(1, Math.round(TarnPage.px(f[1]) + w / 2) - left);
       var ph = Math.max(1, Math.round(TarnPage.py(f[2]) + h / 2) - top);
+      if (!s.ready) {
+        return TarnPage.want(s, pw, ph, TarnPage.tintOf(f[5], f[6], f[7]));
+      }
       var image = TarnPage.raster(s, pw, ph, f[5], f[6], f[7]);
       var flags = f[11];
       var whole = !(flags & 1) || amount >= 1;
@@ -391,6 +446,7 @@ mergeInto(LibraryManager.library, {
   tarn_web_start: function() {
     // Made here: the library's own object is written out as text, which keeps no Map.
     TarnPage.sprites = new Map();
+    TarnPage.wanted = new Set();
     TarnPage.measures = new Map();
     TarnPage.clips = new Map();
     TarnPage.voices = new Map();
