@@ -23,7 +23,7 @@ StaticLayer::~StaticLayer() {
 void StaticLayer::Forget() {
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
-  kept_.clear();
+  kept_ = 0;
   lastFrame_.clear();
 }
 
@@ -51,8 +51,8 @@ void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView&
   // What stayed the same since the last frame will likely stay so for the next few.
   const size_t still = CommonPrefix(items, lastFrame_);
   // The texture holds the start of the last frame; what of it is unchanged is still of use.
-  if (kept_.size() > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_.clear();
-  size_t drawn = kept_.size();
+  if (kept_ > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_ = 0;
+  size_t drawn = kept_;
   if (drawn > 0) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &canvas);
   } else {
@@ -62,10 +62,7 @@ void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView&
   if (still > drawn) {
     drawing_.Draw(std::span(items).subspan(drawn, still - drawn), view);
     drawn = still;
-    if (Capture(canvas))
-      kept_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(still));
-    else
-      kept_.clear();
+    kept_ = Capture(canvas) ? still : 0;
   }
   drawing_.Draw(std::span(items).subspan(drawn), view);
   drawing_.EndFrame();

@@ -30,7 +30,7 @@ class StaticLayer {
   void Forget();
 
   // How many items at the start of the list the texture holds (for tests).
-  size_t KeptItems() const { return kept_.size(); }
+  size_t KeptItems() const { return kept_; }
 
  private:
   // Takes the canvas as drawn so far into the texture; false when it cannot.
@@ -41,7 +41,7 @@ class StaticLayer {
   SDL_Color background_;
   SDL_Texture* texture_ = nullptr;
   SDL_Rect textureRect_{};               // where on the window the texture was taken
-  std::vector<ui::DrawItem> kept_;       // what the texture shows
+  size_t kept_ = 0;                      // the items at the start of lastFrame_ it shows
   std::vector<ui::DrawItem> lastFrame_;  // the whole list drawn last
 };
 
