@@ -6,16 +6,19 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "differing_pixels.h"
 #include "platform/alerts.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -63,6 +66,7 @@ class Picture {
   Picture& operator=(const Picture&) = delete;
 
   bool ok() const { return surface_ != nullptr; }
+  const SDL_Surface* surface() const { return surface_; }
   int width() const { return surface_->w; }
   int height() const { return surface_->h; }
   float scale() const { return surface_->w / kCanvasWidth; }
@@ -281,16 +285,9 @@ TEST_F(WindowTest, BarsFillTheWindowBesideTheCanvas) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Pixels of the two surfaces that differ (all of them when the sizes do).
+// Pixels of the two pictures that differ (-1 when their sizes do).
 int DifferingPixels(const Picture& a, const Picture& b) {
-  if (!a.ok() || !b.ok() || a.width() != b.width() || a.height() != b.height()) return -1;
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const Rgb p = a.At(x, y), q = b.At(x, y);
-      count += p.r != q.r || p.g != q.g || p.b != q.b;
-    }
-  return count;
+  return test::DifferingPixels(a.surface(), b.surface());
 }
 
 // The start of the list that stayed the same comes from the window's layer texture; the frame is
@@ -316,6 +313,7 @@ TEST_F(WindowTest, DrawsTheUnchangedStartOfTheListFromItsLayerPixelForPixel) {
     DesktopWindow window;
     std::string why;
     ASSERT_TRUE(window.Open("layer", size.x, size.y, why)) << why;
+    window.keptFrame().Disable();
     const SDL_Rect canvas = window.View().PixelRect();
     auto draw = [&](const std::vector<ui::DrawItem>& items, size_t kept) {
       window.Render(items);
@@ -337,6 +335,78 @@ TEST_F(WindowTest, DrawsTheUnchangedStartOfTheListFromItsLayerPixelForPixel) {
     EXPECT_EQ(DifferingPixels(*moving, *laterWhole), 0) << "cut back";
     EXPECT_EQ(DifferingPixels(*extended, *laterWhole), 0) << "extended";
     EXPECT_EQ(DifferingPixels(*still, *laterWhole), 0) << "kept whole again";
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Here the back buffer keeps its pixels (Mesa's software renderer and SDL's own both do), so after
+// the two frames that find that out a frame redraws only where its list differs from the last. It
+// is still the frame drawn whole, pixel for pixel, whatever the change.
+TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
+  RegisterWindowTestScene();
+  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
+  engine_.Frame(1.0 / 60);
+  const std::vector<ui::DrawItem> before = ui::UiSystem::Shared().CollectDrawList();
+  auto find = [&](ui::DrawItem::Kind kind) {
+    const auto it = std::find_if(before.begin() + 1, before.end(),
+                                 [kind](const ui::DrawItem& item) { return item.kind == kind; });
+    return static_cast<size_t>(it - before.begin());
+  };
+  const size_t sprite = find(ui::DrawItem::Kind::Sprite), label = find(ui::DrawItem::Kind::Label),
+               line = find(ui::DrawItem::Kind::Line);
+  ASSERT_LT(std::max({sprite, label, line}), before.size());
+  struct Step {
+    const char* what;
+    std::function<void(std::vector<ui::DrawItem>&)> change;
+  };
+  const std::vector<Step> steps = {
+      {"unchanged", [](auto&) {}},
+      {"a sprite moved", [&](auto& items) { items[sprite].center.x += 7; }},
+      {"moved again and tinted",
+       [&](auto& items) {
+         items[sprite].center.x += 14;
+         items[sprite].color = {1, 0, 1, 1};
+       }},
+      {"a label's text", [&](auto& items) { items[label].text += " and more"; }},
+      {"a line put in",
+       [&](auto& items) {
+         ui::DrawItem extra = items[line];
+         extra.lineStart.y += 90;
+         extra.lineEnd.y += 90;
+         extra.color = {0, 1, 0, 0.5f};
+         items.insert(items.begin() + static_cast<std::ptrdiff_t>(line) + 1, extra);
+       }},
+      {"a line taken out",
+       [&](auto& items) { items.erase(items.begin() + static_cast<std::ptrdiff_t>(line)); }},
+      {"back to the start", [](auto&) {}},
+  };
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  for (const SDL_Point size : {SDL_Point{450, 800}, SDL_Point{800, 600}}) {
+    SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+    DesktopWindow window, whole;
+    std::string why;
+    ASSERT_TRUE(window.Open("kept", size.x, size.y, why)) << why;
+    ASSERT_TRUE(whole.Open("whole", size.x, size.y, why)) << why;
+    whole.keptFrame().Disable();
+    const SDL_Rect canvas = window.View().PixelRect();
+    auto draw = [&](DesktopWindow& on, const std::vector<ui::DrawItem>& items) {
+      on.Render(items);
+      auto picture = std::make_unique<Picture>(on.ReadPixels(canvas));
+      on.Present();
+      return picture;
+    };
+    for (int i = 0; i < 2; ++i) draw(window, before);  // the frames that find out
+    std::vector<ui::DrawItem> items = before;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(items);
+      const auto drawn = draw(window, items);
+      ASSERT_TRUE(window.keptFrame().Kept());
+      long long redrawn = 0;
+      for (const SDL_Rect& r : window.keptFrame().Redrawn()) redrawn += 1LL * r.w * r.h;
+      EXPECT_LT(redrawn, 1LL * canvas.w * canvas.h / 4);
+      EXPECT_EQ(DifferingPixels(*drawn, *draw(whole, items)), 0);
+    }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

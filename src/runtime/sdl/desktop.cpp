@@ -154,6 +154,7 @@ class DesktopLoop {
     if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
       if (event.type == SDL_RENDER_DEVICE_RESET) window_.ClearTextures();
       shown_.Forget();
+      window_.ForgetShownFrame();
       next = std::min(next, soon);
       return true;
     }
@@ -162,6 +163,7 @@ class DesktopLoop {
       if (what == SDL_WINDOWEVENT_CLOSE) return false;
       if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) {
         shown_.Forget();
+        window_.ForgetShownFrame();
         next = std::min(next, soon);
       }
     }

@@ -5,6 +5,7 @@
 namespace tarn::sdl {
 
 DesktopWindow::~DesktopWindow() {
+  kept_.reset();
   layer_.reset();
   drawing_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -29,6 +30,7 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
   vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
   drawing_ = std::make_unique<DrawListRenderer>(renderer_);
   layer_ = std::make_unique<StaticLayer>(renderer_, *drawing_, kCanvasColor);
+  kept_ = std::make_unique<KeptFrame>(renderer_, *drawing_, kCanvasColor);
   return true;
 }
 
@@ -47,11 +49,16 @@ float DesktopWindow::PixelsPerPoint() const {
 
 void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
   drawn_ = View();
+  if (kept_->DrawChanges(items, drawn_)) {
+    layer_->Forget();  // not needed while the back buffer keeps the frame
+    return;
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b,
                          kLetterboxColor.a);
   SDL_RenderClear(renderer_);
   layer_->Draw(items, drawn_);
+  kept_->DrewWhole(items, drawn_);
 }
 
 SDL_Surface* DesktopWindow::ReadPixels(const SDL_Rect& rect) const {
@@ -75,16 +82,22 @@ bool DesktopWindow::SaveCanvas(const std::string& path, std::string& why) const 
 }
 
 void DesktopWindow::Present() {
+  kept_->Presenting();
   SDL_RenderPresent(renderer_);
 }
 
 void DesktopWindow::ClearTextures() {
+  kept_->Forget();
   layer_->Forget();
   drawing_->ClearTextures();
 }
 
 void DesktopWindow::ForgetStaticLayer() {
   layer_->Forget();
+}
+
+void DesktopWindow::ForgetShownFrame() {
+  kept_->Forget();
 }
 
 }  // namespace tarn::sdl

@@ -10,6 +10,7 @@
 
 #include "runtime/sdl/canvas_view.h"
 #include "runtime/sdl/draw_list_renderer.h"
+#include "runtime/sdl/kept_frame.h"
 #include "runtime/sdl/static_layer.h"
 #include "runtime/ui/ui_system.h"
 
@@ -37,7 +38,8 @@ class DesktopWindow {
   SDL_Renderer* renderer() const { return renderer_; }
   bool Vsync() const { return vsync_; }
 
-  // Draws a frame (bars, canvas, the items) without showing it yet.
+  // Draws a frame (bars, canvas, the items) without showing it yet: only what changed since the
+  // last when the back buffer keeps its pixels, else over a copy of what stayed the same.
   void Render(const std::vector<ui::DrawItem>& items);
   // The pixels of the frame drawn (call before Present); null on failure.
   SDL_Surface* ReadPixels(const SDL_Rect& rect) const;
@@ -49,6 +51,9 @@ class DesktopWindow {
   // The next frame is drawn whole.
   void ForgetStaticLayer();
   const StaticLayer& staticLayer() const { return *layer_; }
+  // What the window shows is not known (uncovered, resized, reset): the next frame is drawn whole.
+  void ForgetShownFrame();
+  KeptFrame& keptFrame() { return *kept_; }
 
  private:
   SDL_Window* window_ = nullptr;
@@ -56,6 +61,7 @@ class DesktopWindow {
   bool vsync_ = false;
   std::unique_ptr<DrawListRenderer> drawing_;
   std::unique_ptr<StaticLayer> layer_;
+  std::unique_ptr<KeptFrame> kept_;
   CanvasView drawn_;
 };
 

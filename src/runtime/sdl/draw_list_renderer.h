@@ -21,6 +21,11 @@ class DrawListRenderer {
 
   // Draws items over what the target holds; a frame may draw its list in parts.
   void Draw(std::span<const ui::DrawItem> items, const CanvasView& view);
+  // Draws, of items, those whose reach (reaches[i] for items[i]) meets `within`, cut to it.
+  void DrawWithin(std::span<const ui::DrawItem> items, std::span<const SDL_Rect> reaches,
+                  const SDL_Rect& within, const CanvasView& view);
+  // The pixels drawing the item can touch, inside its clip; empty when it touches none.
+  SDL_Rect Reach(const ui::DrawItem& item, const CanvasView& view);
   // Ends a frame's drawing: forgets the labels gone unused for long.
   void EndFrame();
   // Drops every texture (the renderer lost them); they are made again when next drawn.
@@ -30,10 +35,13 @@ class DrawListRenderer {
   TextRenderer& text() { return text_; }
 
  private:
+  void DrawItems(std::span<const ui::DrawItem> items, std::span<const SDL_Rect> reaches,
+                 const CanvasView& view);
   void Clip(const ui::DrawItem& item, const CanvasView& view, bool& visible);
   void Batch(SDL_Texture* texture);
   void Flush();
   void AddSpriteItem(const ui::DrawItem& item, const CanvasView& view);
+  static void AddShape(Mesh& mesh, const ui::DrawItem& item, const CanvasView& view);
 
   SDL_Renderer* renderer_;
   SpriteTextures sprites_;
@@ -41,6 +49,8 @@ class DrawListRenderer {
   Mesh mesh_;
   SDL_Texture* meshTexture_ = nullptr;
   SDL_Rect clip_{};
+  const SDL_Rect* within_ = nullptr;  // what the drawing is cut to, besides the clips
+  Mesh scratch_;                      // a shape's triangles, for its reach
 };
 
 }  // namespace tarn::sdl

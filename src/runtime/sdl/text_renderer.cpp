@@ -206,32 +206,29 @@ const TextRenderer::Line* TextRenderer::Rendered(const std::string& text, int pi
   return line.texture ? &line : nullptr;
 }
 
-void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
-  if (!Available()) return;
+TextRenderer::Placed TextRenderer::Place(const ui::DrawItem& label, const CanvasView& view) {
+  Placed placed;
+  if (!Available()) return placed;
   const int pixelSize = static_cast<int>(std::lround(label.fontSize * view.scale));
-  if (pixelSize < 2) return;
+  if (pixelSize < 2) return placed;
   const float boxWidth = std::fabs(label.size.x) * view.scale;
+  const SDL_FPoint centre = view.ToPixels(label.center);
   if (label.text.empty()) {
-    if (!label.caret) return;
-    const SDL_FPoint centre = view.ToPixels(label.center);
+    if (!label.caret) return placed;
     float x = centre.x;
     if (label.alignment == UILabel::Alignment::Left) x = centre.x - boxWidth / 2;
     if (label.alignment == UILabel::Alignment::Right) x = centre.x + boxWidth / 2;
-    DrawCaret(x, centre.y - pixelSize * 0.6f, pixelSize, label.color);
-    return;
+    placed.caret = CaretBar(x, centre.y - pixelSize * 0.6f, pixelSize);
+    return placed;
   }
   const Layout& layout =
       LayOut(label.text, label.bold, pixelSize, static_cast<int>(std::floor(boxWidth)), label.wrap);
-  if (layout.pixelSize == 0) return;
+  if (layout.pixelSize == 0) return placed;
 
-  const SDL_FPoint centre = view.ToPixels(label.center);
   const float advance = layout.pixelSize * label.lineSpacing;
   const float blockHeight = layout.fontHeight + advance * (layout.lines.size() - 1);
   const float top = centre.y - blockHeight / 2;
-  const int shadowOffset = std::max(1, static_cast<int>(std::lround(layout.pixelSize * 0.06f)));
-  const SDL_Color colour = ToSdlColor(label.color);
-  const SDL_Color shadow = ToSdlColor(label.shadowColor, label.color.a);
-
+  placed.shadowOffset = std::max(1, static_cast<int>(std::lround(layout.pixelSize * 0.06f)));
   for (size_t i = 0; i < layout.lines.size(); ++i) {
     if (layout.lines[i].empty()) continue;
     const Line* line = Rendered(layout.lines[i], layout.pixelSize, label.bold);
@@ -239,10 +236,22 @@ void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
     float x = centre.x - line->width / 2.0f;
     if (label.alignment == UILabel::Alignment::Left) x = centre.x - boxWidth / 2;
     if (label.alignment == UILabel::Alignment::Right) x = centre.x + boxWidth / 2 - line->width;
-    SDL_Rect at{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top + advance * i)),
-                line->width, line->height};
+    const SDL_Rect at{static_cast<int>(std::lround(x)),
+                      static_cast<int>(std::lround(top + advance * i)), line->width, line->height};
+    placed.lines.push_back({line, at});
+    if (label.caret && i + 1 == layout.lines.size())
+      placed.caret = CaretBar(static_cast<float>(at.x + at.w), static_cast<float>(at.y), at.h);
+  }
+  return placed;
+}
+
+void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
+  const Placed placed = Place(label, view);
+  const SDL_Color colour = ToSdlColor(label.color);
+  const SDL_Color shadow = ToSdlColor(label.shadowColor, label.color.a);
+  for (const auto& [line, at] : placed.lines) {
     if (label.shadow && shadow.a > 0) {
-      SDL_Rect behind{at.x + shadowOffset, at.y + shadowOffset, at.w, at.h};
+      const SDL_Rect behind{at.x + placed.shadowOffset, at.y + placed.shadowOffset, at.w, at.h};
       SDL_SetTextureColorMod(line->texture, shadow.r, shadow.g, shadow.b);
       SDL_SetTextureAlphaMod(line->texture, shadow.a);
       SDL_RenderCopy(renderer_, line->texture, nullptr, &behind);
@@ -250,16 +259,37 @@ void TextRenderer::Draw(const ui::DrawItem& label, const CanvasView& view) {
     SDL_SetTextureColorMod(line->texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(line->texture, colour.a);
     SDL_RenderCopy(renderer_, line->texture, nullptr, &at);
-    if (label.caret && i + 1 == layout.lines.size())
-      DrawCaret(static_cast<float>(at.x + at.w), static_cast<float>(at.y), at.h, label.color);
+  }
+  if (placed.caret) {
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(renderer_, &*placed.caret);
   }
 }
 
-void TextRenderer::DrawCaret(float x, float y, int height, Color color) {
-  const SDL_Color c = ToSdlColor(color);
-  const SDL_FRect bar{x + 2, y + height * 0.12f, std::max(2.0f, height * 0.07f), height * 0.76f};
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_RenderFillRectF(renderer_, &bar);
+SDL_Rect TextRenderer::Reach(const ui::DrawItem& label, const CanvasView& view) {
+  const Placed placed = Place(label, view);
+  SDL_Rect reach{};
+  auto add = [&reach](const SDL_Rect& r) {
+    if (SDL_RectEmpty(&reach))
+      reach = r;
+    else
+      SDL_UnionRect(&reach, &r, &reach);
+  };
+  for (const auto& [line, at] : placed.lines) {
+    add(at);
+    if (label.shadow) add({at.x + placed.shadowOffset, at.y + placed.shadowOffset, at.w, at.h});
+  }
+  if (placed.caret) {
+    const SDL_FRect& bar = *placed.caret;
+    const int x = static_cast<int>(std::floor(bar.x)), y = static_cast<int>(std::floor(bar.y));
+    add({x, y, static_cast<int>(std::ceil(bar.x + bar.w)) - x + 1,
+         static_cast<int>(std::ceil(bar.y + bar.h)) - y + 1});
+  }
+  return reach;
+}
+
+SDL_FRect TextRenderer::CaretBar(float x, float y, int height) {
+  return {x + 2, y + height * 0.12f, std::max(2.0f, height * 0.07f), height * 0.76f};
 }
 
 void TextRenderer::EndFrame() {

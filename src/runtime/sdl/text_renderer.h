@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ class TextRenderer {
 
   bool Available();
   void Draw(const ui::DrawItem& label, const CanvasView& view);
-  // The keyboard caret at the end of the focused field's text.
-  void DrawCaret(float x, float y, int height, Color color);
+  // The pixels drawing the label can touch (its lines, their shadow and the caret); empty when it
+  // draws nothing.
+  SDL_Rect Reach(const ui::DrawItem& label, const CanvasView& view);
   // Ends a frame of drawing: forgets what has gone unused for long.
   void EndFrame();
   // Drops every texture (the renderer lost them).
@@ -53,6 +55,15 @@ class TextRenderer {
     int width = 0, height = 0;
     uint64_t lastUse = 0;
   };
+
+  // Where a label's lines are drawn, and the keyboard caret at the end of the focused field's text.
+  struct Placed {
+    std::vector<std::pair<const Line*, SDL_Rect>> lines;
+    int shadowOffset = 0;
+    std::optional<SDL_FRect> caret;
+  };
+  Placed Place(const ui::DrawItem& label, const CanvasView& view);
+  static SDL_FRect CaretBar(float x, float y, int height);
 
   struct FontSearch {
     bool found = false;
