@@ -23,7 +23,7 @@
 namespace load {
 namespace {
 
-enum class Wire { Floor, Mqtt, Ws };
+enum class Wire { Floor, Mqtt, Nats, Ws };
 
 const char* NameOf(Wire wire) {
   switch (wire) {
@@ -31,6 +31,8 @@ const char* NameOf(Wire wire) {
       return "floor (byte relay)";
     case Wire::Mqtt:
       return "mosquitto (QoS 0)";
+    case Wire::Nats:
+      return "nats-server";
     case Wire::Ws:
       return "tarn-server";
   }
@@ -179,6 +181,14 @@ bool SetUpMqtt(Pair& p, uint16_t port, int i) {
          MqttConnect(port, "b" + n, "p" + n + "/b", p.b.in, source.c_str()) >= 0;
 }
 
+bool SetUpNats(Pair& p, uint16_t port, int i) {
+  const std::string source = SourceFor(i), n = std::to_string(i);
+  p.toB = NatsPublish("p" + n + ".b", 100);
+  p.toA = NatsPublish("p" + n + ".a", 100);
+  return NatsConnect(port, "p" + n + ".a", p.a.in, source.c_str()) >= 0 &&
+         NatsConnect(port, "p" + n + ".b", p.b.in, source.c_str()) >= 0;
+}
+
 // Takes the socket (and what it has received) over from a set-up client.
 void Adopt(Link& link, LeanWs& ws) {
   link.in = std::move(ws.in);
@@ -272,9 +282,17 @@ int SetUpEach(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system,
 bool SetUp(std::vector<std::unique_ptr<Pair>>& pairs, Wire wire, int system, uint16_t port,
            bool inRoom) {
   const int failed = SetUpEach(pairs, wire, system, [&](Pair& p, int i) {
-    return wire == Wire::Floor  ? SetUpFloor(p, port, i)
-           : wire == Wire::Mqtt ? SetUpMqtt(p, port, i)
-                                : SetUpTarn(p, port, port, i, inRoom);
+    switch (wire) {
+      case Wire::Floor:
+        return SetUpFloor(p, port, i);
+      case Wire::Mqtt:
+        return SetUpMqtt(p, port, i);
+      case Wire::Nats:
+        return SetUpNats(p, port, i);
+      case Wire::Ws:
+        break;
+    }
+    return SetUpTarn(p, port, port, i, inRoom);
   });
   if (failed) std::fprintf(stderr, "load: %d pairs of %s failed to set up\n", failed, NameOf(wire));
   return failed == 0;
@@ -341,6 +359,12 @@ void Receive(Link& link, Clock::time_point now, Behaviour& behaviour, int thread
       if (!packet.size) break;
       link.in.Take(packet.size);
       if (packet.type == 3) behaviour.OnMessage(link, now, thread);
+    } else if (wire == Wire::Nats) {
+      const NatsMessage message = NextNats(pending);
+      if (!message.size) break;
+      link.in.Take(message.size);
+      if (message.kind == NatsMessage::Kind::Ping) link.out += "PONG\r\n";
+      if (message.kind == NatsMessage::Kind::Msg) behaviour.OnMessage(link, now, thread);
     } else {
       const WsFrame frame = NextWs(pending);
       if (!frame.size) break;
@@ -570,6 +594,7 @@ class Quiet final : public Behaviour {
 int PipelineMode(const Options& o) {
   ByteRelay relay;
   Mosquitto mosquitto;
+  Nats nats, natsOneThread;
   TarnServer tarn;
   if (!relay.Start() || !mosquitto.Start(o) ||
       !tarn.Start(o, {"--threads", "1", "--rate", "1000000", "--rate-burst", "1000000",
@@ -577,12 +602,28 @@ int PipelineMode(const Options& o) {
     std::fprintf(stderr, "load: could not start the relays\n");
     return 1;
   }
-  const Wire wires[] = {Wire::Floor, Wire::Mqtt, Wire::Ws};
-  const uint16_t ports[] = {relay.Port(), mosquitto.port, tarn.port};
+  struct System {
+    const char* name;
+    Wire wire;
+    uint16_t port;
+    const Child* process;
+  };
+  std::vector<System> systems = {
+      {NameOf(Wire::Floor), Wire::Floor, relay.Port(), nullptr},
+      {NameOf(Wire::Mqtt), Wire::Mqtt, mosquitto.port, &mosquitto.child}};
+  if (access(o.nats.c_str(), X_OK) != 0 || !nats.Start(o) || !natsOneThread.Start(o, 1)) {
+    std::fprintf(stderr, "load: no nats-server at %s; measuring without it\n", o.nats.c_str());
+  } else {
+    systems.push_back({"nats-server", Wire::Nats, nats.port, &nats.child});
+    systems.push_back(
+        {"nats-server, 1 thread", Wire::Nats, natsOneThread.port, &natsOneThread.child});
+  }
+  systems.push_back({NameOf(Wire::Ws), Wire::Ws, tarn.port, &tarn.child});
+  const size_t count = systems.size(), ours = count - 1;
   std::vector<std::unique_ptr<Pair>> all;
-  for (int s = 0; s < 3; ++s) {
+  for (size_t s = 0; s < count; ++s) {
     auto pairs = MakePairs(o.pairs);
-    if (!SetUp(pairs, wires[s], s, ports[s], true)) return 1;
+    if (!SetUp(pairs, systems[s].wire, int(s), systems[s].port, true)) return 1;
     for (auto& p : pairs) all.push_back(std::move(p));
   }
   Pipeline pipeline(o.threads, o.inflight);
@@ -591,34 +632,38 @@ int PipelineMode(const Options& o) {
   // round of half a second each first warms them up.
   const int rounds = std::max(1, o.seconds / 2);
   const auto window = 2s;
-  double cpu[3] = {0, 0, 0};
-  const Child* servers[3] = {nullptr, &mosquitto.child, &tarn.child};
+  std::vector<double> cpu(count, 0.0);
   for (int r = 0; r <= rounds; ++r) {
-    for (int s = 0; s < 3; ++s) {
-      const double before = servers[s] ? servers[s]->CpuSeconds() : 0;
+    for (size_t s = 0; s < count; ++s) {
+      const Child* server = systems[s].process;
+      const double before = server ? server->CpuSeconds() : 0;
       const auto length = r == 0 ? Clock::duration(500ms) : Clock::duration(window);
       pipeline.window.counted = r > 0;
-      pipeline.window.Open(s, length);
+      pipeline.window.Open(int(s), length);
       std::this_thread::sleep_for(length);
       pipeline.window.Close();
-      if (servers[s] && r > 0) cpu[s] += servers[s]->CpuSeconds() - before;
+      if (server && r > 0) cpu[s] += server->CpuSeconds() - before;
       std::this_thread::sleep_for(200ms);  // what is in flight drains
     }
   }
   const double seconds = std::chrono::duration<double>(window).count() * rounds;
-  double rate[3];
+  std::vector<double> rate(count);
   std::printf(
-      "%d pairs, %d calls in flight each, 100-byte messages, one server thread, %d client "
+      "%d pairs, %d calls in flight each, 100-byte messages, one tarn-server thread, %d client "
       "threads; %d rounds of 2 s each\n",
       o.pairs, o.inflight, o.threads, rounds);
-  std::printf("%-22s %14s %12s\n", "", "messages/s", "server CPU");
-  for (int s = 0; s < 3; ++s) {
-    rate[s] = double(pipeline.Messages(s)) / seconds;
-    std::printf("%-22s %14.0f %11.0f%%\n", NameOf(wires[s]), rate[s],
-                servers[s] ? 100 * cpu[s] / seconds : 0.0);
+  std::printf("%-24s %14s %12s\n", "", "messages/s", "server CPU");
+  for (size_t s = 0; s < count; ++s) {
+    rate[s] = double(pipeline.Messages(int(s))) / seconds;
+    std::printf("%-24s %14.0f %11.0f%%\n", systems[s].name, rate[s],
+                systems[s].process ? 100 * cpu[s] / seconds : 0.0);
   }
-  std::printf("tarn / mosquitto: %.2fx; tarn / floor: %.2fx; failed connections: %d\n",
-              rate[2] / rate[1], rate[2] / rate[0], clients.Failed());
+  std::printf("tarn / mosquitto: %.2fx; tarn / floor: %.2fx", rate[ours] / rate[1],
+              rate[ours] / rate[0]);
+  if (count == 5)
+    std::printf("; tarn / nats-server: %.2fx, / nats-server on 1 thread: %.2fx",
+                rate[ours] / rate[2], rate[ours] / rate[3]);
+  std::printf("; failed connections: %d\n", clients.Failed());
   std::printf("server's drops and errors: %s\n", tarn.Drops().c_str());
   TearDown(all);
   return 0;

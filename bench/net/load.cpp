@@ -6,8 +6,9 @@
 //                                                off (a move each), interleaved in one run
 //   tarn_net_load pipeline [--pairs P] [--inflight K] [--seconds S]
 //                                                messages relayed a second by one server thread:
-//                                                P pairs, K calls in flight each, floor, mosquitto
-//                                                and tarn-server in turn
+//                                                P pairs, K calls in flight each, floor, mosquitto,
+//                                                nats-server (all its threads, and one) and
+//                                                tarn-server in turn
 //   tarn_net_load rooms [--rooms N] [--seconds S] N rooms of two on mosquitto and on tarn-server,
 //                                                each relaying a round trip a second: latency,
 //                                                server CPU and memory per connection
@@ -35,7 +36,8 @@
 //                                                friend on the next node every second
 //                                                (bench/net/cluster_load.cpp)
 //   common: [--server PATH] [--server-flags "FLAGS"] [--baseline PATH] [--mosquitto PATH]
-//           [--threads T]; --baseline runs the mode on that server first (without the flags)
+//           [--nats PATH] [--threads T]; --baseline runs the mode on that server first (without
+//           the flags)
 //
 // Relay numbers are round trips A -> server -> B -> server -> A, measured at A. Every client
 // reads the same way whatever the system: one recv for what has come, then every whole message.
@@ -644,7 +646,7 @@ int main(int argc, char** argv) {
                  "[--samples N] [--rooms N] [--pairs P] [--inflight K] [--seconds S] [--hosts H] "
                  "[--connections C] [--descriptors D] [--nodes 0,1,3] [--workers W] "
                  "[--invites I] [--redis-server PATH] [--threads T] [--server PATH] "
-                 "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH]\n");
+                 "[--server-flags \"FLAGS\"] [--baseline PATH] [--mosquitto PATH] [--nats PATH]\n");
     return 2;
   }
   o.mode = argv[1];
@@ -657,6 +659,7 @@ int main(int argc, char** argv) {
     if (key == "--server-threads") o.serverThreads = std::stoi(value);
     if (key == "--server") o.server = value;
     if (key == "--mosquitto") o.mosquitto = value;
+    if (key == "--nats") o.nats = value;
     if (key == "--hosts") o.hosts = std::stoi(value);
     if (key == "--connections") o.connections = std::stoi(value);
     if (key == "--pairs") o.pairs = std::stoi(value);

@@ -198,6 +198,29 @@ Mosquitto::~Mosquitto() {
   if (!dir.empty()) std::filesystem::remove_all(dir);
 }
 
+bool Nats::Start(const Options& o, int goThreads) {
+  dir = TempDir("tarn-nats");
+  port = FreePort();
+  std::vector<std::string> args = {o.nats, "-a", "127.0.0.1", "-p", std::to_string(port)};
+  if (goThreads > 0)
+    args.insert(args.begin(), {"/usr/bin/env", "GOMAXPROCS=" + std::to_string(goThreads)});
+  child.pid = Spawn(args, 0, dir + "/log");
+  for (int i = 0; i < 500; ++i) {
+    const int fd = ConnectTcp(port);
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
+Nats::~Nats() {
+  child.Stop();
+  if (!dir.empty()) std::filesystem::remove_all(dir);
+}
+
 std::string Mosquitto::Log() const {
   return ReadFile(dir + "/log");
 }
@@ -338,6 +361,28 @@ std::string MaskedFrame(int opcode, std::string_view payload) {
 
 }  // namespace
 
+NatsMessage NextNats(std::string_view bytes) {
+  const size_t line = bytes.find("\r\n");
+  if (line == std::string_view::npos) return {};
+  if (bytes.rfind("PING", 0) == 0) return {NatsMessage::Kind::Ping, line + 2};
+  if (bytes.rfind("MSG ", 0) != 0) return {NatsMessage::Kind::Other, line + 2};
+  // MSG <subject> <sid> [reply-to] <#bytes>: the payload and its CRLF follow the line.
+  const size_t space = bytes.rfind(' ', line);
+  const size_t payload =
+      std::strtoul(std::string(bytes.substr(space + 1, line - space - 1)).c_str(), nullptr, 10);
+  const size_t size = line + 2 + payload + 2;
+  if (bytes.size() < size) return {};
+  return {NatsMessage::Kind::Msg, size};
+}
+
+std::string NatsPublish(const std::string& subject, size_t totalBytes) {
+  // "PUB <subject> <n>\r\n" + n bytes + "\r\n"; n has three digits at this size.
+  const size_t framing = 4 + subject.size() + 1 + 3 + 2 + 2;
+  const size_t payload = totalBytes > framing ? totalBytes - framing : 1;
+  return "PUB " + subject + " " + std::to_string(payload) + "\r\n" + std::string(payload, 'p') +
+         "\r\n";
+}
+
 std::string MqttConnectPacket(const std::string& id) {
   // Keep-alive 0: the broker expects no pings, as tarn-server's clients need none it has not
   // asked for.
@@ -409,6 +454,26 @@ size_t MqttRead(Inbound& in) {
     if (!packet.size) return 0;
     in.Take(packet.size);
     if (packet.type == 3) return packet.size;
+  }
+}
+
+int NatsConnect(uint16_t port, const std::string& subscribe, Inbound& in, const char* source) {
+  in.fd = ConnectTcp(port, source);
+  if (in.fd < 0) return -1;
+  WriteAll(in.fd, "CONNECT {\"verbose\":false,\"pedantic\":false,\"echo\":false}\r\nSUB " +
+                      subscribe + " 1\r\nPING\r\n");
+  // INFO comes first; the PONG says the subscription is in place.
+  for (;;) {
+    const NatsMessage message = NextNats(in.Pending());
+    if (!message.size) {
+      if (!in.Fill()) return -1;
+      continue;
+    }
+    const bool pong = in.Pending().rfind("PONG", 0) == 0;
+    const bool error = in.Pending().rfind("-ERR", 0) == 0;
+    in.Take(message.size);
+    if (error) return -1;
+    if (pong) return in.fd;
   }
 }
 

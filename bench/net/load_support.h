@@ -21,6 +21,7 @@ struct Options {
   std::string mode;
   std::string server = TARN_SERVER_PATH;
   std::string mosquitto = "/usr/sbin/mosquitto";
+  std::string nats = "/usr/sbin/nats-server";
   int samples = 20000;
   int rooms = 1000;
   int seconds = 30;
@@ -96,6 +97,17 @@ struct Mosquitto {
   std::string Log() const;
 };
 
+// nats-server on a free port, its log on stderr into a file; with goThreads > 0 the Go runtime
+// runs its code on that many threads (GOMAXPROCS), as one server thread is measured elsewhere.
+struct Nats {
+  Child child;
+  uint16_t port = 0;
+  std::string dir;
+
+  bool Start(const Options& o, int goThreads = 0);
+  ~Nats();
+};
+
 // ---- sockets
 
 // source: the loopback address to connect from, as one of several hosts (127.0.0.x).
@@ -135,6 +147,15 @@ struct WsFrame {
 };
 WsFrame NextWs(std::string_view bytes);  // a server's frame: never masked
 
+// A NATS protocol line or message: MSG (a delivered message), PING, or anything else.
+struct NatsMessage {
+  enum class Kind { Msg, Ping, Other } kind = Kind::Other;
+  size_t size = 0;
+};
+NatsMessage NextNats(std::string_view bytes);
+// A PUB of totalBytes on the wire.
+std::string NatsPublish(const std::string& subject, size_t totalBytes);
+
 std::string MqttConnectPacket(const std::string& id);
 std::string MqttSubscribePacket(const std::string& topic);
 // A PUBLISH of totalBytes on the wire.
@@ -153,6 +174,9 @@ int MqttConnect(uint16_t port, const std::string& id, const std::string& subscri
                 const char* source = nullptr);
 // The next PUBLISH's size on the wire, 0 when the connection ended.
 size_t MqttRead(Inbound& in);
+// Connects (no echo of its own messages) and subscribes; the socket, or -1.
+int NatsConnect(uint16_t port, const std::string& subscribe, Inbound& in,
+                const char* source = nullptr);
 
 struct LeanWs {
   Inbound in;
