@@ -16,6 +16,7 @@
 #include "runtime/sdl/frame_clock.h"
 #include "runtime/sdl/sdl_audio.h"
 #include "runtime/sdl/sdl_device.h"
+#include "runtime/sdl/sprite_textures.h"
 #include "runtime/ui/shown_frame.h"
 #include "runtime/ui/ui_system.h"
 
@@ -104,6 +105,7 @@ class DesktopLoop {
         shown_.Remember(std::move(items));
         // Opening the mixer takes tens of milliseconds that the first frame need not wait for.
         audio_.Open();
+        DropPrefetchedSprites();
       }
       Count(differs);
       SyncTextInput();
@@ -211,6 +213,24 @@ class DesktopLoop {
   int frames_ = 0;
 };
 
+// The scene's sprites, sized for the window about to open, are rasterised while it opens (most of
+// the first frame's own work otherwise); the first frame takes them, and the rest go after it.
+class SpritesAhead {
+ public:
+  SpritesAhead(int windowWidth, int windowHeight) {
+    const CanvasView view = CanvasView::Fit(windowWidth, windowHeight);
+    std::vector<SpriteWanted> wanted;
+    for (const ui::DrawItem& item : ui::UiSystem::Shared().CollectDrawList())
+      if (item.kind == ui::DrawItem::Kind::Sprite)
+        wanted.push_back({item.spritePath, std::fabs(item.size.x) * view.scale,
+                          std::fabs(item.size.y) * view.scale});
+    PrefetchSprites(wanted);
+  }
+  ~SpritesAhead() { DropPrefetchedSprites(); }
+  SpritesAhead(const SpritesAhead&) = delete;
+  SpritesAhead& operator=(const SpritesAhead&) = delete;
+};
+
 // Installs the run's device and audio for its length.
 class Installed {
  public:
@@ -260,6 +280,7 @@ int RunDesktop(engine::Engine& engine, const DesktopOptions& options) {
   SdlAudio audio(options.soundsFolder, SdlAudio::Opening::Later);
   SdlDevice device(options.networkReachable);
   Installed installed(device, audio);
+  const SpritesAhead spritesAhead(options.windowWidth, options.windowHeight);
   DesktopWindow window;
   if (std::string why;
       !window.Open(options.title, options.windowWidth, options.windowHeight, why)) {
