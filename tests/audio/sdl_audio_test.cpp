@@ -2,12 +2,16 @@
 // share the mixer as the game needs, and a machine without sound stays quiet and safe.
 #include "runtime/sdl/sdl_audio.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "sound_clips.h"
 
@@ -105,19 +109,76 @@ TEST_F(SdlAudioTest, WhatIsPlayedBeforeTheDeviceOpensSoundsWhenItDoes) {
   EXPECT_EQ(Mix_Playing(-1), 2) << "opened once";
 }
 
-TEST_F(SdlAudioTest, ClipsAreReadWhenFirstPlayedAndLongOnesLetGoOnceNothingPlaysThem) {
+TEST_F(SdlAudioTest, ShortClipsAreReadWhenFirstPlayedAndLongOnesAreNeverKept) {
   SdlAudio audio(TARN_SOUNDS_DIR);
   EXPECT_EQ(audio.LoadedClips(), 0u);
   const int music = audio.OpenSource();
   audio.Play(music, "track_0", true, 1);
   audio.PlayOneShot("BOTTON_TAP_SOUND", 1);
-  EXPECT_EQ(audio.LoadedClips(), 2u);
+  EXPECT_EQ(audio.LoadedClips(), 1u) << "the tap read, the track streamed";
   audio.Play(music, "track_1", true, 1);
-  EXPECT_EQ(audio.LoadedClips(), 2u) << "track_0 let go, track_1 read";
+  EXPECT_EQ(audio.Playing(music), "track_1");
+  EXPECT_EQ(audio.LoadedClips(), 1u);
+  // A track as a one-shot is read whole, and let go once it has stopped sounding.
+  audio.PlayOneShot("track_0", 1);
+  EXPECT_EQ(audio.LoadedClips(), 2u);
+  Mix_HaltChannel(-1);
   audio.Stop(music);
   EXPECT_EQ(audio.LoadedClips(), 1u) << "the tap is short and stays";
-  audio.Play(music, "track_1", true, 1);
-  EXPECT_EQ(audio.Playing(music), "track_1") << "read again";
+}
+
+// The post-mix output of the mixer thread, kept while a test listens.
+struct Listener {
+  std::mutex lock;
+  std::vector<Uint8> heard;
+
+  static void Hear(void* self, Uint8* stream, int length) {
+    auto* listener = static_cast<Listener*>(self);
+    std::lock_guard held(listener->lock);
+    if (listener->heard.size() < (1u << 20))
+      listener->heard.insert(listener->heard.end(), stream, stream + length);
+  }
+  // The bytes heard from the first that is not silence, once at least `count` of them are.
+  std::vector<Uint8> FirstSound(size_t count) {
+    std::lock_guard held(lock);
+    const auto start =
+        std::find_if(heard.begin(), heard.end(), [](Uint8 byte) { return byte != 0; });
+    if (heard.end() - start < static_cast<std::ptrdiff_t>(count)) return {};
+    return {start, start + static_cast<std::ptrdiff_t>(count)};
+  }
+};
+
+TEST_F(SdlAudioTest, ALongClipIsStreamedToTheMixerNotHeldWhole) {
+  SdlAudio audio(TARN_SOUNDS_DIR);
+  ASSERT_TRUE(audio.IsOpen());
+  const std::string track = std::string(TARN_SOUNDS_DIR) + "/track_0.wav";
+  SDL_AudioSpec spec;
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  ASSERT_NE(SDL_LoadWAV(track.c_str(), &spec, &samples, &length), nullptr);
+  const std::vector<Uint8> start(samples, samples + 64 * 1024);
+  SDL_FreeWAV(samples);
+
+  Listener listener;
+  Mix_SetPostMix(Listener::Hear, &listener);
+  const int music = audio.OpenSource();
+  audio.Play(music, "track_0", true, 1);
+  EXPECT_EQ(audio.Playing(music), "track_0");
+  EXPECT_LT(audio.SampleBytesHeld(), length / 16) << "the track is " << length << " bytes";
+  // At full volume over silence the mixer's output is the track's own samples.
+  std::vector<Uint8> heard;
+  for (int tries = 0; tries < 500 && heard.empty(); ++tries) {
+    SDL_Delay(10);
+    heard = listener.FirstSound(start.size());
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  ASSERT_EQ(heard.size(), start.size()) << "the track was not heard within 5 s";
+  EXPECT_TRUE(heard == start);
+  audio.SetVolume(music, 0.5f);
+  EXPECT_EQ(audio.Playing(music), "track_0");
+  audio.Stop(music);
+  EXPECT_EQ(audio.Playing(music), "");
+  EXPECT_EQ(audio.LoadedClips(), 0u);
 }
 
 TEST_F(SdlAudioTest, UnknownClipsPlayNothingAndAreReportedOnce) {

@@ -37,6 +37,24 @@ class OffscreenTest : public ::testing::Test {
     return size;
   }
 
+  // The texture's pixels, copied unblended onto the target.
+  std::vector<Uint32> Pixels(SDL_Texture* texture) {
+    const SDL_Point size = Size(texture);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect at{0, 0, size.x, size.y};
+    SDL_RenderCopy(renderer_, texture, nullptr, &at);
+    SDL_RenderFlush(renderer_);
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < size.y; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(
+          static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+      pixels.insert(pixels.end(), row, row + size.x);
+    }
+    return pixels;
+  }
+
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::vector<std::string> log_;
@@ -58,6 +76,31 @@ TEST_F(OffscreenTest, SvgSpritesAreRasterisedOncePerSizeStepAtLeastAsLargeAsShow
     EXPECT_LT(size.x, shown * 1.2 + 1) << shown;
   }
   EXPECT_LE(sprites.Rasterisations(swatch), 6u) << "only a few sizes are kept";
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(OffscreenTest, SpritesDrawnAheadAreTakenAtTheirSizeStepAndTheRestDropped) {
+  const std::string swatch = kSprites + "swatch.svg";  // 100 x 100
+  // Steps 0, 1, 1 and 5; a file that cannot be read gives nothing.
+  PrefetchSprites({{swatch, 100, 100},
+                   {swatch, 105, 105},
+                   {swatch, 115, 110},
+                   {swatch, 230, 10},
+                   {kSprites + "gone.svg", 50, 50}});
+  EXPECT_EQ(PrefetchedSpritesWaiting(), 3u);
+  SpriteTextures sprites(renderer_);
+  SDL_Texture* ahead = sprites.Get(swatch, 100, 100);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_EQ(PrefetchedSpritesWaiting(), 2u);
+  EXPECT_NE(sprites.Get(swatch, 50, 50), nullptr) << "not drawn ahead: drawn here";
+  EXPECT_EQ(PrefetchedSpritesWaiting(), 2u);
+
+  SpriteTextures own(renderer_);
+  SDL_Texture* drawnHere = own.Get(swatch, 100, 100);
+  EXPECT_EQ(Pixels(ahead), Pixels(drawnHere)) << "the same picture either way";
+  DropPrefetchedSprites();
+  EXPECT_EQ(PrefetchedSpritesWaiting(), 0u);
+  EXPECT_EQ(own.Get(swatch, 230, 10), own.Get(swatch, 230, 10));
   EXPECT_TRUE(log_.empty());
 }
 

@@ -1,6 +1,9 @@
 #include "runtime/sdl/desktop.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +19,7 @@
 #include "runtime/sdl/frame_clock.h"
 #include "runtime/sdl/sdl_audio.h"
 #include "runtime/sdl/sdl_device.h"
+#include "runtime/sdl/sprite_textures.h"
 #include "runtime/ui/shown_frame.h"
 #include "runtime/ui/ui_system.h"
 
@@ -62,6 +66,9 @@ struct WakeLine {
   }
 };
 
+// A wait at least this long counts as the loop resting.
+constexpr double kRestSeconds = 0.1;
+
 double Now() {
   static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
@@ -102,8 +109,8 @@ class DesktopLoop {
         if (screenshot) return SaveScreenshot();
         window_.Present();
         shown_.Remember(std::move(items));
-        // Opening the mixer takes tens of milliseconds that the first frame need not wait for.
-        audio_.Open();
+        presentedSinceRest_ = true;
+        if (!shownOnce_) AfterTheFirstFrame();
       }
       Count(differs);
       SyncTextInput();
@@ -112,6 +119,24 @@ class DesktopLoop {
   }
 
  private:
+  void AfterTheFirstFrame() {
+    shownOnce_ = true;
+    // Opening the mixer takes tens of milliseconds that the first frame need not wait for.
+    audio_.Open();
+    DropPrefetchedSprites();
+  }
+
+  // Drawing leaves memory freed behind it (sprites rasterised, pixels read back for the static
+  // layer, files parsed at start), but glibc keeps the pages of freed memory below the top of its
+  // heap unless asked: they are handed back when the loop rests after a frame was shown.
+  void HandBackFreedMemory(double next) {
+    if (!presentedSinceRest_ || next - Now() < kRestSeconds) return;
+    presentedSinceRest_ = false;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+  }
+
   void Count(bool presented) {
     if (!options_.counts) return;
     options_.counts->frames = frames_;
@@ -127,6 +152,7 @@ class DesktopLoop {
     // What arrived while the last frame ran belongs to the next one, even when it is due at once.
     for (SDL_Event event; SDL_PollEvent(&event);)
       if (!Handle(event, next)) return false;
+    HandBackFreedMemory(next);
     for (;;) {
       const double wait = next - Now();
       if (wait <= 0) return true;
@@ -211,6 +237,26 @@ class DesktopLoop {
   ui::ShownFrame shown_;
   std::shared_ptr<WakeLine> wake_ = std::make_shared<WakeLine>();
   int frames_ = 0;
+  bool shownOnce_ = false;
+  bool presentedSinceRest_ = false;
+};
+
+// The scene's sprites, sized for the window about to open, are rasterised while it opens (most of
+// the first frame's own work otherwise); the first frame takes them, and the rest go after it.
+class SpritesAhead {
+ public:
+  SpritesAhead(int windowWidth, int windowHeight) {
+    const CanvasView view = CanvasView::Fit(windowWidth, windowHeight);
+    std::vector<SpriteWanted> wanted;
+    for (const ui::DrawItem& item : ui::UiSystem::Shared().CollectDrawList())
+      if (item.kind == ui::DrawItem::Kind::Sprite)
+        wanted.push_back({item.spritePath, std::fabs(item.size.x) * view.scale,
+                          std::fabs(item.size.y) * view.scale});
+    PrefetchSprites(wanted);
+  }
+  ~SpritesAhead() { DropPrefetchedSprites(); }
+  SpritesAhead(const SpritesAhead&) = delete;
+  SpritesAhead& operator=(const SpritesAhead&) = delete;
 };
 
 // Installs the run's device and audio for its length.
@@ -262,6 +308,7 @@ int RunDesktop(engine::Engine& engine, const DesktopOptions& options) {
   SdlAudio audio(options.soundsFolder, SdlAudio::Opening::Later);
   SdlDevice device(options.networkReachable);
   Installed installed(device, audio);
+  const SpritesAhead spritesAhead(options.windowWidth, options.windowHeight);
   DesktopWindow window;
   if (std::string why;
       !window.Open(options.title, options.windowWidth, options.windowHeight, why)) {

@@ -19,12 +19,17 @@ constexpr int kOneShotGroup = 1;
 // when every one of them is busy is dropped, as it would be lost in the din anyway.
 constexpr int kOneShotStep = 16;
 constexpr int kOneShotCap = 128;
-// Clips longer than this (about 6 s) are read again when next played instead of kept.
+// Clips longer than this (about 6 s) are streamed, or read again when next played instead of kept.
 constexpr Uint32 kKeptClipBytes = 1 << 20;
 constexpr size_t kEarlyOneShots = 8;
 
 int MixVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A channel effect, run on the mixer's thread: the carrier's silence becomes the stream's samples.
+void FillFromStream(int, void* samples, int length, void* stream) {
+  static_cast<WavStream*>(stream)->Fill(static_cast<Uint8*>(samples), length);
 }
 
 }  // namespace
@@ -53,6 +58,14 @@ void SdlAudio::Open() {
     return;
   }
   open_ = true;
+  int rate = kRate, channels = 2;
+  Uint16 format = MIX_DEFAULT_FORMAT;
+  Mix_QuerySpec(&rate, &format, &channels);
+  carrierSamples_.assign(
+      static_cast<size_t>(kBufferFrames * channels * SDL_AUDIO_BITSIZE(format) / 8),
+      format == AUDIO_U8 ? 0x80 : 0);
+  carrier_.reset(
+      Mix_QuickLoad_RAW(carrierSamples_.data(), static_cast<Uint32>(carrierSamples_.size())));
   oneShotChannels_ = kOneShotStep;
   Mix_AllocateChannels(oneShotChannels_);
   Mix_GroupChannels(0, oneShotChannels_ - 1, kOneShotGroup);
@@ -68,6 +81,7 @@ SdlAudio::~SdlAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
   clips_.clear();
+  carrier_.reset();
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -76,7 +90,8 @@ void SdlAudio::FindClips(const std::filesystem::path& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     if (entry.is_regular_file() && entry.path().extension() == ".wav")
-      files_[entry.path().stem().string()] = entry.path();
+      files_[entry.path().stem().string()] = {entry.path(),
+                                              entry.file_size(error) > kKeptClipBytes};
   if (files_.empty()) std::fprintf(stderr, "tarn: no sounds found in %s\n", folder.c_str());
 }
 
@@ -84,14 +99,15 @@ Mix_Chunk* SdlAudio::Clip(std::string_view clip) {
   if (auto it = clips_.find(clip); it != clips_.end()) return it->second.get();
   if (unknownClips_.contains(clip)) return nullptr;
   const auto file = files_.find(clip);
-  Mix_Chunk* chunk = file == files_.end() ? nullptr : Mix_LoadWAV(file->second.c_str());
+  Mix_Chunk* chunk = file == files_.end() ? nullptr : Mix_LoadWAV(file->second.path.c_str());
   if (chunk) {
     clips_[std::string(clip)].reset(chunk);
   } else if (file == files_.end()) {
     std::fprintf(stderr, "tarn: no sound named \"%.*s\"\n", static_cast<int>(clip.size()),
                  clip.data());
   } else {
-    std::fprintf(stderr, "tarn: cannot load sound %s (%s)\n", file->second.c_str(), Mix_GetError());
+    std::fprintf(stderr, "tarn: cannot load sound %s (%s)\n", file->second.path.c_str(),
+                 Mix_GetError());
   }
   if (!chunk) unknownClips_.emplace(clip);
   return chunk;
@@ -160,7 +176,7 @@ void SdlAudio::CloseSource(int source) {
   auto it = sources_.find(source);
   if (it == sources_.end()) return;
   if (open_) {
-    Mix_HaltChannel(it->second.channel);
+    Mix_HaltChannel(it->second.channel);  // the mixer lets go of the stream first
     spareSourceChannels_.push_back(it->second.channel);
   }
   sources_.erase(it);
@@ -181,9 +197,43 @@ void SdlAudio::Play(int source, std::string_view clip, bool loop, float volume) 
 }
 
 void SdlAudio::StartOnChannel(Source& source) {
+  source.stream.reset();  // its channel is halted
+  const auto file = files_.find(source.clip);
+  if (file != files_.end() && file->second.isLong && StartStream(source, file->second)) return;
   Mix_Chunk* chunk = Clip(source.clip);
   if (!chunk || Mix_PlayChannel(source.channel, chunk, source.loop ? -1 : 0) != source.channel)
     source.clip.clear();
+}
+
+bool SdlAudio::StartStream(Source& source, const ClipFile& file) {
+  SDL_AudioSpec output{};
+  Uint16 format = 0;
+  int channels = 0;
+  Mix_QuerySpec(&output.freq, &format, &channels);
+  output.format = format;
+  output.channels = static_cast<Uint8>(channels);
+  std::string why;
+  source.stream = WavStream::Open(file.path, output, why);
+  if (!source.stream) {
+    std::fprintf(stderr, "tarn: cannot stream sound %s (%s); reading it whole\n", file.path.c_str(),
+                 why.c_str());
+    return false;
+  }
+  source.stream->Restart(source.loop);
+  // Played once, the carrier repeats until the clip has been heard whole (within one buffer).
+  const Uint64 carrierBytes = carrier_->alen;
+  const int loops =
+      source.loop
+          ? -1
+          : static_cast<int>((source.stream->OutputBytes() + carrierBytes - 1) / carrierBytes) - 1;
+  // Registered on the halted channel, the effect is in place for the first samples mixed.
+  if (!Mix_RegisterEffect(source.channel, FillFromStream, nullptr, source.stream.get()) ||
+      Mix_PlayChannel(source.channel, carrier_.get(), loops) != source.channel) {
+    Mix_HaltChannel(source.channel);
+    source.stream.reset();
+    source.clip.clear();
+  }
+  return true;
 }
 
 void SdlAudio::Stop(int source) {
@@ -192,6 +242,7 @@ void SdlAudio::Stop(int source) {
   if (pending_) it->second.clip.clear();
   if (!open_) return;
   Mix_HaltChannel(it->second.channel);
+  it->second.stream.reset();
   ReleaseUnplayed();
 }
 
@@ -200,6 +251,14 @@ void SdlAudio::SetVolume(int source, float volume) {
   if (it == sources_.end()) return;
   it->second.volume = volume;
   if (open_) Mix_Volume(it->second.channel, MixVolume(volume));
+}
+
+size_t SdlAudio::SampleBytesHeld() const {
+  size_t bytes = carrierSamples_.size();
+  for (const auto& [name, chunk] : clips_) bytes += chunk->alen;
+  for (const auto& [id, source] : sources_)
+    if (source.stream) bytes += source.stream->BytesHeld();
+  return bytes;
 }
 
 std::string SdlAudio::Playing(int source) const {

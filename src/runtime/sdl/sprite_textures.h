@@ -1,6 +1,7 @@
 // Sprite images as textures, loaded once per file through SDL2_image. SVG sprites are rasterised at
 // the size they are shown at (in steps of about a fifth, so that a sprite being scaled is not
-// redrawn every frame); PNG sprites are used as they are.
+// redrawn every frame); PNG sprites are used as they are. The first frame's SVG sprites can be
+// rasterised ahead, on other threads, while the window opens.
 #pragma once
 
 #include <SDL_render.h>
@@ -10,7 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
+
 namespace tarn::sdl {
+
+struct SpriteWanted {
+  std::string path;
+  float pixelWidth = 0, pixelHeight = 0;
+};
+
+// Starts rasterising those sprites on worker threads, for the next SpriteTextures that wants them
+// at those sizes; what an earlier call started and nothing took is dropped.
+void PrefetchSprites(const std::vector<SpriteWanted>& wanted);
+// Waits for the workers and drops what nothing took.
+void DropPrefetchedSprites();
+// How many pictures drawn ahead wait to be taken, once the workers are done (for tests).
+size_t PrefetchedSpritesWaiting();
+
+// An SVG sprite's source, kept for rasterising at new sizes.
+struct SvgDocument {
+  std::string text;
+  Vector2 naturalSize;
+};
 
 class SpriteTextures {
  public:
@@ -36,9 +58,8 @@ class SpriteTextures {
   };
   struct Image {
     bool failed = false;
-    bool svg = false;
-    std::string document;                       // SVG source, kept for rasterising at new sizes
-    float naturalWidth = 0, naturalHeight = 0;  // SVG only
+    bool isSvg = false;
+    SvgDocument svg;
     std::vector<Picture> pictures;
   };
 
@@ -47,7 +68,7 @@ class SpriteTextures {
   SDL_Texture* Upload(SDL_Surface* surface);
 
   SDL_Renderer* renderer_;
-  int maxTextureSize_ = 4096;
+  int maxTextureSize_;
   uint64_t uses_ = 0;
   std::map<std::string, Image, std::less<>> images_;
 };
