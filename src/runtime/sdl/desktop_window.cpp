@@ -57,7 +57,8 @@ void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
   SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b,
                          kLetterboxColor.a);
   SDL_RenderClear(renderer_);
-  layer_->Draw(items, drawn_);
+  // While it is not known whether the back buffer keeps the frame, the layer may not be needed.
+  layer_->Draw(items, drawn_, !kept_->Probing());
   kept_->DrewWhole(items, drawn_);
 }
 

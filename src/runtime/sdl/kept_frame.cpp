@@ -82,8 +82,9 @@ void KeptFrame::Presenting() {
   }
   // One step off in each channel: invisible for the sixtieth of a second it shows.
   const Uint32 changed = drawn ^ 0x00010101;
+  // Opaque, blended as everything else is drawn: no renderer state of its own to set up.
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, (changed >> 16) & 0xFF, (changed >> 8) & 0xFF, changed & 0xFF,
                          255);
   SDL_RenderFillRect(renderer_, &probe_);

@@ -32,6 +32,8 @@ class KeptFrame {
   // Draw every frame whole (for comparison).
   void Disable() { state_ = State::Drawn; }
 
+  // Whether it is still being found out.
+  bool Probing() const { return state_ == State::Probing; }
   // Whether the renderer was seen to keep its pixels (for tests and benchmarks).
   bool Kept() const { return state_ == State::Kept; }
   // The rectangles the last frame redrew (for tests).

@@ -46,7 +46,8 @@ bool StaticLayer::Capture(const SDL_Rect& canvas) {
   return read;
 }
 
-void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view) {
+void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep) {
+  if (!keep) Forget();
   const SDL_Rect canvas = view.PixelRect();
   // What stayed the same since the last frame will likely stay so for the next few.
   const size_t still = CommonPrefix(items, lastFrame_);
@@ -66,7 +67,7 @@ void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView&
   }
   drawing_.Draw(std::span(items).subspan(drawn), view);
   drawing_.EndFrame();
-  lastFrame_ = items;
+  if (keep) lastFrame_ = items;
 }
 
 }  // namespace tarn::sdl

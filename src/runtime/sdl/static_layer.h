@@ -24,8 +24,9 @@ class StaticLayer {
   StaticLayer(const StaticLayer&) = delete;
   StaticLayer& operator=(const StaticLayer&) = delete;
 
-  // Fills the canvas of view and draws items on it.
-  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view);
+  // Fills the canvas of view and draws items on it; with `keep` false it keeps nothing for the
+  // frames after (while they may not need it).
+  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep = true);
   // Drops the texture (the renderer lost its textures); the next frame is drawn whole.
   void Forget();
 
