@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <boost/asio/bind_allocator.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,6 +12,7 @@
 #include "log.h"
 #include "outbox.h"
 #include "rate_limiter.h"
+#include "readable_socket.h"
 #include "timeout_wheel.h"
 #include "ws_reader.h"
 
@@ -26,7 +26,7 @@ using net::protocol::ErrorCode;
 // socket says there is something (into the thread's buffer, so that an idle connection holds
 // none) and writes its queued frames at once, waiting only when the socket is full. This is the
 // hot path of every relayed call.
-using Socket = asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type>;
+using Socket = ReadableSocket;
 
 constexpr unsigned kText = 1, kClose = 8, kPing = 9, kPong = 10;
 constexpr std::size_t kGatherFrames = 32;      // frames one write takes: two buffers each, of 64
@@ -57,20 +57,6 @@ Clock::duration WheelTick(const Config& config) {
   return std::clamp<Clock::duration>(shortest / 10, std::chrono::milliseconds(10),
                                      std::chrono::milliseconds(250));
 }
-
-// The wait for a socket to be readable is pending for as long as a connection is idle. Asio would
-// put it into a block recycled from whatever the thread freed last (the HTTP stage's read, five
-// times its size); this allocator gives it a block of its own size.
-template <class T>
-struct OwnSizeAllocator {
-  using value_type = T;
-  OwnSizeAllocator() = default;
-  template <class U>
-  OwnSizeAllocator(const OwnSizeAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) { ::operator delete(p); }
-  bool operator==(const OwnSizeAllocator&) const { return true; }
-};
 
 unsigned char* ReadBuffer() {
   static thread_local std::vector<unsigned char> buffer(kReadBytes);
@@ -270,11 +256,8 @@ class WsSession final : public Peer,
   }
 
   void WaitToRead() {
-    socket_.async_wait(
-        Socket::wait_read,
-        asio::bind_allocator(
-            OwnSizeAllocator<void>(),
-            [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); }));
+    socket_.AsyncWaitReadable(
+        [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); });
   }
 
   // Reads until the socket has nothing more, one read for whatever has come.
