@@ -619,7 +619,8 @@ int PipelineMode(const Options& o) {
   }
   std::printf("tarn / mosquitto: %.2fx; tarn / floor: %.2fx; failed connections: %d\n",
               rate[2] / rate[1], rate[2] / rate[0], clients.Failed());
-  std::printf("server's drops and errors: %s\n", tarn.Drops().c_str());
+  std::printf("server's drops and errors: %s; polls before sleeping: %s\n", tarn.Drops().c_str(),
+              tarn.Counter("tarn_spins_total").c_str());
   TearDown(all);
   return 0;
 }
@@ -699,7 +700,8 @@ int RoomsMode(const Options& o) {
   std::printf("tarn / mosquitto: p50 %.2fx, p99 %.2fx, CPU %.2fx; failed connections: %d\n",
               sum[1].p50 / sum[0].p50, sum[1].p99 / sum[0].p99,
               (cpu[1] / measured[1]) / (cpu[0] / measured[0]), clients.Failed());
-  std::printf("server's drops and errors: %s\n", tarn.Drops().c_str());
+  std::printf("server's drops and errors: %s; polls before sleeping: %s\n", tarn.Drops().c_str(),
+              tarn.Counter("tarn_spins_total").c_str());
   TearDown(all);
   return 0;
 }
