@@ -12,7 +12,7 @@ namespace tarn::server {
 class SpinRule {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr int kShortGaps = 8;  // in a row before the thread polls
+  static constexpr int kShortGaps = 16;  // in a row before the thread polls
 
   explicit SpinRule(Clock::duration window) : window_(window) {}
 
