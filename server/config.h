@@ -29,6 +29,8 @@ struct Config {
   int frameTimeoutMs = 5000;      // first byte of a message to its last
   std::size_t writeQueueLimit = 64;
   int shutdownGraceMs = 2000;
+  // After a run of short idle spells an I/O thread polls this long before it sleeps; 0: never.
+  int spinUs = 100;
 
   int roomNameMin = 10000;
   int roomNameMax = 99998;

@@ -110,6 +110,9 @@ std::string Metrics::Render() const {
     Header(out, "tarn_redirects_total", "counter", "Players sent to a room of another node.");
     Line(out, "tarn_redirects_total", "", double(redirects_.load()));
   }
+  Header(out, "tarn_spins_total", "counter",
+         "Times an I/O thread polled for up to spin-us before sleeping.");
+  Line(out, "tarn_spins_total", "", double(spins_.load()));
   Header(out, "tarn_errors_total", "counter", "Error replies sent, by code.");
   for (size_t i = 1; i < errors_.size(); ++i) {
     const auto name = net::protocol::CodeName(net::protocol::ErrorCode(i));

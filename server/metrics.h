@@ -44,6 +44,8 @@ class Metrics {
   // A node of a cluster: whether Redis answers, and the players sent to another node's room.
   void ClusterUp(bool up) { clusterUp_.store(up ? 1 : 0, std::memory_order_relaxed); }
   void Redirected() { redirects_.fetch_add(1, std::memory_order_relaxed); }
+  // An I/O thread began to poll instead of sleeping (see Spinner).
+  void Spun() { spins_.fetch_add(1, std::memory_order_relaxed); }
   // Time from reading a remote call to finishing its write to one recipient.
   void ObserveRelay(std::chrono::nanoseconds latency);
 
@@ -63,6 +65,7 @@ class Metrics {
   std::atomic<int64_t> claimsExpired_{0};
   std::atomic<int64_t> clusterUp_{-1};  // -1: not a node of a cluster
   std::atomic<int64_t> redirects_{0};
+  std::atomic<int64_t> spins_{0};
   std::array<std::atomic<int64_t>, 32> errors_{};
   std::array<std::atomic<int64_t>, kBounds.size() + 1> buckets_{};
   std::atomic<int64_t> latencySumNs_{0};

@@ -7,10 +7,8 @@
 namespace tarn::server {
 namespace {
 
-constexpr unsigned kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10;
-
 bool IsControl(unsigned opcode) {
-  return opcode >= kClose;
+  return opcode >= WsReader::kClose;
 }
 
 }  // namespace

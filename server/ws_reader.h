@@ -18,6 +18,10 @@ class WsReader {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // The frame opcodes on the wire (the session writes them too).
+  static constexpr unsigned kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9,
+                            kPong = 10;
+
   enum class Kind { Text, Binary, Close, Ping, Pong };
   // What ends the connection, with the close code it is answered with.
   enum class Fault { None, Protocol = 1002, BadText = 1007, TooBig = 1009 };

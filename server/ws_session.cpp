@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <boost/asio/bind_allocator.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,6 +12,8 @@
 #include "log.h"
 #include "outbox.h"
 #include "rate_limiter.h"
+#include "readable_socket.h"
+#include "spinner.h"
 #include "timeout_wheel.h"
 #include "ws_reader.h"
 
@@ -26,9 +27,8 @@ using net::protocol::ErrorCode;
 // socket says there is something (into the thread's buffer, so that an idle connection holds
 // none) and writes its queued frames at once, waiting only when the socket is full. This is the
 // hot path of every relayed call.
-using Socket = asio::basic_stream_socket<asio::ip::tcp, asio::io_context::executor_type>;
+using Socket = ReadableSocket;
 
-constexpr unsigned kText = 1, kClose = 8, kPing = 9, kPong = 10;
 constexpr std::size_t kGatherFrames = 32;      // frames one write takes: two buffers each, of 64
 constexpr std::size_t kReadBytes = 64 * 1024;  // what one read takes at most
 constexpr auto kCloseWait = std::chrono::seconds(1);  // for the peer to finish a close
@@ -57,20 +57,6 @@ Clock::duration WheelTick(const Config& config) {
   return std::clamp<Clock::duration>(shortest / 10, std::chrono::milliseconds(10),
                                      std::chrono::milliseconds(250));
 }
-
-// The wait for a socket to be readable is pending for as long as a connection is idle. Asio would
-// put it into a block recycled from whatever the thread freed last (the HTTP stage's read, five
-// times its size); this allocator gives it a block of its own size.
-template <class T>
-struct OwnSizeAllocator {
-  using value_type = T;
-  OwnSizeAllocator() = default;
-  template <class U>
-  OwnSizeAllocator(const OwnSizeAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t) { ::operator delete(p); }
-  bool operator==(const OwnSizeAllocator&) const { return true; }
-};
 
 unsigned char* ReadBuffer() {
   static thread_local std::vector<unsigned char> buffer(kReadBytes);
@@ -115,6 +101,9 @@ class WsSession final : public Peer,
         wheel_(TimeoutWheel::Of(static_cast<asio::io_context&>(
                                     asio::query(socket_.get_executor(), asio::execution::context)),
                                 WheelTick(context.config))),
+        spinner_(Spinner::Of(static_cast<asio::io_context&>(
+                                 asio::query(socket_.get_executor(), asio::execution::context)),
+                             std::chrono::microseconds(context.config.spinUs))),
         reader_(context.config.maxMessageBytes),
         limiter_(context.config.ratePerSecond, context.config.rateBurst) {}
 
@@ -133,7 +122,8 @@ class WsSession final : public Peer,
     heardAt_ = Clock::now();
     WriteBatch batch;
     Queue(std::make_shared<const std::string>(std::move(upgrade)), 0, {}, {}, true);
-    if (!early.empty()) Read(reinterpret_cast<unsigned char*>(early.data()), early.size());
+    if (!early.empty())
+      Read(reinterpret_cast<unsigned char*>(early.data()), early.size(), heardAt_);
     wheel_.Schedule(*this, Due());
     OnReadable({});
   }
@@ -227,7 +217,7 @@ class WsSession final : public Peer,
     WriteBatch batch;  // written after the inbox is unlocked
     std::lock_guard lock(inboxMutex_);
     for (Incoming& in : inbox_)
-      Queue(std::move(in.frame), kText, in.relayStart, std::move(in.key), false);
+      Queue(std::move(in.frame), WsReader::kText, in.relayStart, std::move(in.key), false);
     inbox_.clear();
     drainPosted_ = false;
   }
@@ -256,7 +246,7 @@ class WsSession final : public Peer,
   void QueueClose(int code) {
     if (closeQueued_) return;
     closeQueued_ = true;
-    QueueControl(kClose, {char(code >> 8), char(code & 0xff)});
+    QueueControl(WsReader::kClose, {char(code >> 8), char(code & 0xff)});
   }
 
   void WaitToWrite() {
@@ -270,32 +260,37 @@ class WsSession final : public Peer,
   }
 
   void WaitToRead() {
-    socket_.async_wait(
-        Socket::wait_read,
-        asio::bind_allocator(
-            OwnSizeAllocator<void>(),
-            [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); }));
+    socket_.AsyncWaitReadable(
+        [self = shared_from_this()](boost::system::error_code ec) { self->OnReadable(ec); });
   }
 
-  // Reads until the socket has nothing more, one read for whatever has come.
   void OnReadable(boost::system::error_code ec) {
     if (ec) return Fail(ec, "read");
     if (closed_) return;
+    const Clock::time_point began = Clock::now();
+    ReadAndWait(began);
+    spinner_.Handled(began);
+  }
+
+  // Reads until the socket has nothing more, one read for whatever has come; what that queues
+  // is written before it returns.
+  void ReadAndWait(Clock::time_point now) {
     WriteBatch batch;
     unsigned char* const buffer = ReadBuffer();
     for (;;) {
+      boost::system::error_code ec;
       const std::size_t size = socket_.read_some(asio::buffer(buffer, kReadBytes), ec);
       if (ec == asio::error::would_block || ec == asio::error::try_again) break;
       if (ec) return Fail(ec, "read");
-      Read(buffer, size);
+      Read(buffer, size, now);
       if (size < kReadBytes) break;
     }
     WaitToRead();
   }
 
-  void Read(unsigned char* data, std::size_t size) {
+  void Read(unsigned char* data, std::size_t size, Clock::time_point now) {
     if (failed_ || cutOff_) return;  // what follows a fault means nothing
-    readAt_ = Clock::now();
+    readAt_ = now;
     const auto fault = reader_.Feed(data, size, readAt_, *this);
     if (limited_ && !closing_) OnOverRate();
     if (fault != WsReader::Fault::None) return OnFault(fault);
@@ -321,7 +316,7 @@ class WsSession final : public Peer,
         if (!closing_) Refuse(*this, ErrorCode::BadJson, "binary frames are not read");
         break;
       case WsReader::Kind::Ping:
-        if (!closeQueued_) QueueControl(kPong, std::string(payload));
+        if (!closeQueued_) QueueControl(WsReader::kPong, std::string(payload));
         break;
       case WsReader::Kind::Pong:
         pingSentAt_ = {};
@@ -373,7 +368,7 @@ class WsSession final : public Peer,
     if (closing_ || closed_) return;
     Log(LogLevel::Info, "session.close")("conn", id_)("code", net::protocol::CodeName(code));
     StartClosing();
-    Queue(MakeFrame(net::protocol::Bye{code}), kText, {}, {}, true);
+    Queue(MakeFrame(net::protocol::Bye{code}), WsReader::kText, {}, {}, true);
     QueueClose(CloseCodeFor(code));
   }
 
@@ -415,7 +410,7 @@ class WsSession final : public Peer,
     }
     if (pingSentAt_ == Clock::time_point{} && now - heardAt_ >= PingAfter(config)) {
       pingSentAt_ = now;
-      QueueControl(kPing, {});
+      QueueControl(WsReader::kPing, {});
     }
     // Quiet for a while, or pinged: the buffers a burst left behind go back.
     if (outbox_.Empty()) outbox_.Release();
@@ -475,6 +470,7 @@ class WsSession final : public Peer,
   const Clock::time_point acceptedAt_;
   const HostSlot slot_;
   TimeoutWheel& wheel_;
+  Spinner& spinner_;
   WsReader reader_;
   Outbox outbox_;
   std::mutex inboxMutex_;

@@ -664,9 +664,16 @@ int PipelineMode(const Options& o) {
     std::printf("; tarn / nats-server: %.2fx, / nats-server on 1 thread: %.2fx",
                 rate[ours] / rate[2], rate[ours] / rate[3]);
   std::printf("; failed connections: %d\n", clients.Failed());
-  std::printf("server's drops and errors: %s\n", tarn.Drops().c_str());
+  std::printf("server's drops and errors: %s; polls before sleeping: %s\n", tarn.Drops().c_str(),
+              tarn.Counter("tarn_spins_total").c_str());
   TearDown(all);
   return 0;
+}
+
+// tarn-server's polls before sleeping so far (0 for a server that has none).
+double Spins(const TarnServer& tarn) {
+  const std::string count = tarn.Counter("tarn_spins_total");
+  return count == "-" ? 0 : std::stod(count);
 }
 
 int RoomsMode(const Options& o) {
@@ -705,6 +712,7 @@ int RoomsMode(const Options& o) {
   std::vector<double> rtts[2];
   int64_t lost[2] = {0, 0};
   double cpu[2] = {0, 0}, measured[2] = {0, 0};
+  double spinsMeasured = 0;  // tarn-server's polls before sleeping while measured
   const auto length = std::chrono::seconds(std::max(2, o.seconds / 2));
   for (int r = 0; r < 2; ++r) {
     for (int s = 0; s < 2; ++s) {
@@ -715,9 +723,11 @@ int RoomsMode(const Options& o) {
       beat.Take(ignored);
       beat.window.counted = true;
       const double before = servers[s]->CpuSeconds();
+      const double spinsBefore = s == 1 ? Spins(tarn) : 0;
       const auto start = Clock::now();
       std::this_thread::sleep_for(length);
       cpu[s] += servers[s]->CpuSeconds() - before;
+      if (s == 1) spinsMeasured += Spins(tarn) - spinsBefore;
       measured[s] += std::chrono::duration<double>(Clock::now() - start).count();
       beat.window.counted = false;
       auto got = beat.Take(lost[s]);
@@ -744,7 +754,8 @@ int RoomsMode(const Options& o) {
   std::printf("tarn / mosquitto: p50 %.2fx, p99 %.2fx, CPU %.2fx; failed connections: %d\n",
               sum[1].p50 / sum[0].p50, sum[1].p99 / sum[0].p99,
               (cpu[1] / measured[1]) / (cpu[0] / measured[0]), clients.Failed());
-  std::printf("server's drops and errors: %s\n", tarn.Drops().c_str());
+  std::printf("server's drops and errors: %s; polls before sleeping: %s (%.0f while measured)\n",
+              tarn.Drops().c_str(), tarn.Counter("tarn_spins_total").c_str(), spinsMeasured);
   TearDown(all);
   return 0;
 }

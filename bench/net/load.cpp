@@ -308,6 +308,8 @@ int PairMode(const Options& o) {
   std::printf("referee off / floor: p50 %.2fx, p99 %.2fx; referee off / mosquitto: p50 %.2fx\n",
               su.p50 / sf.p50, su.p99 / sf.p99, su.p50 / sm.p50);
   std::printf("referee on / off: p50 %.2fx, p99 %.2fx\n", st.p50 / su.p50, st.p99 / su.p99);
+  std::printf("polls before sleeping (referee on, off): %s, %s\n",
+              server.Counter("tarn_spins_total").c_str(), bare.Counter("tarn_spins_total").c_str());
   shutdown(fa.fd, SHUT_RDWR);
   close(fa.fd);
   close(fb.fd);

@@ -175,6 +175,13 @@ std::string TarnServer::Drops() const {
   return out.empty() ? "none" : out;
 }
 
+std::string TarnServer::Counter(const std::string& name) const {
+  std::istringstream lines(Metrics());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(name + " ", 0) == 0) return line.substr(name.size() + 1);
+  return "-";
+}
+
 bool Mosquitto::Start(const Options& o, int descriptorLimit) {
   dir = TempDir("tarn-mosquitto");
   port = FreePort();

@@ -83,6 +83,8 @@ struct TarnServer {
   std::string Metrics() const;  // the text of /metrics, "" when it did not answer
   // The server's own drop and error counters that are not zero, from /metrics.
   std::string Drops() const;
+  // A counter of /metrics without labels, as printed there ("-" where the server has none).
+  std::string Counter(const std::string& name) const;
   std::string Log() const;  // its stderr
 };
 

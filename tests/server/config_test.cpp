@@ -17,12 +17,13 @@ std::optional<std::string> Parse(std::vector<const char*> args, Config& config) 
 
 TEST(Config, FlagsOverrideTheFileWhateverTheirOrder) {
   const std::string path = ::testing::TempDir() + "tarn-server-config-test.conf";
-  std::ofstream(path) << "# a comment\nport = 9000\nrate = 5\n  bind=0.0.0.0  \n";
+  std::ofstream(path) << "# a comment\nport = 9000\nrate = 5\n  bind=0.0.0.0  \nspin-us = 0\n";
   Config config;
   ASSERT_EQ(Parse({"--rate", "7", "--config", path.c_str()}, config), std::nullopt);
   EXPECT_EQ(config.port, 9000);
   EXPECT_EQ(config.ratePerSecond, 7);
   EXPECT_EQ(config.bind, "0.0.0.0");
+  EXPECT_EQ(config.spinUs, 0);
   std::remove(path.c_str());
 }
 
@@ -35,6 +36,8 @@ TEST(Config, RefusesWhatItCannotUse) {
       {"stray"},
       {"--log-level", "loud"},
       {"--max-message-bytes", "100000"},
+      {"--spin-us", "-1"},
+      {"--spin-us", "20000"},
       {"--room-name-min", "5", "--room-name-max", "4"},
       {"--redis", "redis://127.0.0.1:6379"},  // a node needs its own address for redirects
       {"--node-url", "ws://127.0.0.1:7350"},
