@@ -61,8 +61,8 @@ TEST(Spinner, PollsForItsWindowAfterATightRunAndThenLetsTheThreadSleep) {
   // The first burst follows a long idle spell; the next ones come back to back.
   for (int i = 0; i < SpinRule::kShortGaps; ++i) spinner.Handled(Spinner::Clock::now());
   EXPECT_EQ(io.poll(), 0u) << "one short gap too few";
-  spinner.Handled(Spinner::Clock::now());
   const auto start = Spinner::Clock::now();
+  spinner.Handled(start);
   std::size_t polls = 0;
   while (Spinner::Clock::now() - start < std::chrono::seconds(2)) {
     const std::size_t ran = io.poll();
