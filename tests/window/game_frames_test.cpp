@@ -1,6 +1,7 @@
 // The game's own screens in the window. Where the back buffer keeps its pixels, a frame redraws
 // only where its draw list changed; over seconds of matches (pieces sliding and pulsing, timer
-// rings filling, counters and labels changing) every such frame must be the frame drawn whole.
+// rings filling, counters and labels changing), those that copy what lies under the change from
+// the static layer among them, every such frame must be the frame drawn whole.
 #include <SDL.h>
 
 #include <memory>
@@ -26,11 +27,12 @@ TEST_F(GameFramesTest, FramesRedrawnWhereTheyChangedAreTheFramesDrawnWhole) {
     const char* scene;
     const char* script;
     bool computers;
+    bool layer;  // an animation that lasts: its frames copy what lies under it from the layer
   };
   const Case cases[] = {
       {"match, the near side to move", "LudoInGame",
-       "frames 2\ntap m_ModeScreen/m_GameMode0\ntap m_PlayButton\n", false},
-      {"computer against computer", "LudoInGame", "frames 2\n", true},
+       "frames 2\ntap m_ModeScreen/m_GameMode0\ntap m_PlayButton\n", false, true},
+      {"computer against computer", "LudoInGame", "frames 2\n", true, false},
   };
   std::string why;
   ASSERT_TRUE(sdl::DisplayAvailable(why)) << why;
@@ -59,7 +61,7 @@ TEST_F(GameFramesTest, FramesRedrawnWhereTheyChangedAreTheFramesDrawnWhole) {
       return std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>(pixels, SDL_FreeSurface);
     };
     ui::ShownFrame shown;
-    int compared = 0, partial = 0;
+    int compared = 0, partial = 0, layered = 0;
     for (int frame = 0; frame < 300; ++frame) {
       engine.Frame(kFrame);
       std::vector<ui::DrawItem> items = ui::UiSystem::Shared().CollectDrawList();
@@ -70,10 +72,14 @@ TEST_F(GameFramesTest, FramesRedrawnWhereTheyChangedAreTheFramesDrawnWhole) {
       ++compared;
       partial += kept.keptFrame().Kept() && kept.keptFrame().Redrawn().size() > 0 &&
                  !SDL_RectEquals(&kept.keptFrame().Redrawn().front(), &canvas);
+      layered += kept.staticLayer().KeptItems() > 0;
       shown.Remember(std::move(items));
     }
     EXPECT_TRUE(kept.keptFrame().Kept());
     EXPECT_GT(partial, compared / 2) << compared << " frames";
+    if (c.layer) {
+      EXPECT_GT(layered, compared / 2) << compared << " frames";
+    }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -49,16 +49,15 @@ float DesktopWindow::PixelsPerPoint() const {
 
 void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
   drawn_ = View();
-  if (kept_->DrawChanges(items, drawn_)) {
-    layer_->Forget();  // not needed while the back buffer keeps the frame
-    return;
-  }
+  if (kept_->DrawChanges(items, drawn_, *layer_)) return;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, kLetterboxColor.r, kLetterboxColor.g, kLetterboxColor.b,
                          kLetterboxColor.a);
   SDL_RenderClear(renderer_);
   // While it is not known whether the back buffer keeps the frame, the layer may not be needed.
-  layer_->Draw(items, drawn_, !kept_->Probing());
+  // Where the back buffer keeps the frame, the layer keeps only a run that has lasted.
+  layer_->Draw(items, drawn_, !kept_->Probing() && (!kept_->Kept() || kept_->StillRun() > 0),
+               kept_->Kept() ? kept_->StillRun() : StaticLayer::kSameAsBefore);
   kept_->DrewWhole(items, drawn_);
 }
 

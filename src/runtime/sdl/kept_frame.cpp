@@ -1,12 +1,17 @@
 #include "runtime/sdl/kept_frame.h"
 
 #include <algorithm>
+#include <span>
 
 namespace tarn::sdl {
 namespace {
 
 // More rectangles than this cost more in drawing passes than their gaps save.
 constexpr size_t kMostRectangles = 8;
+// A run at the start of the list that lasts this many frames is worth a whole frame and a read
+// back to keep in the layer (an animation that ends sooner is not), if it has this many items.
+constexpr int kStillFrames = 60;
+constexpr size_t kLeastKept = 8;
 
 bool SameView(const CanvasView& a, const CanvasView& b) {
   return a.scale == b.scale && a.left == b.left && a.top == b.top && a.width == b.width &&
@@ -110,9 +115,11 @@ void KeptFrame::DrewWhole(const std::vector<ui::DrawItem>& items, const CanvasVi
   Remember(items, view);
 }
 
-bool KeptFrame::DrawChanges(const std::vector<ui::DrawItem>& items, const CanvasView& view) {
+bool KeptFrame::DrawChanges(const std::vector<ui::DrawItem>& items, const CanvasView& view,
+                            StaticLayer& layer) {
   const bool probed = probing_ && valid_;
   LookAtProbe();
+  stillRun_ = 0;
   if (state_ != State::Kept || !valid_ || !SameView(view, lastView_)) return false;
 
   // Items are matched from both ends; between, those at the same place if the counts agree.
@@ -124,6 +131,14 @@ bool KeptFrame::DrawChanges(const std::vector<ui::DrawItem>& items, const Canvas
   while (suffix < n - prefix && suffix < m - prefix &&
          items[n - 1 - suffix] == last_[m - 1 - suffix])
     ++suffix;
+  prefixFrames_ = prefix == lastPrefix_ ? prefixFrames_ + 1 : 0;
+  lastPrefix_ = prefix;
+  const size_t held = layer.Holds(items, view);
+  if (held < prefix && prefix >= kLeastKept && prefixFrames_ >= kStillFrames) {
+    stillRun_ = prefix;
+    prefixFrames_ = 0;
+    return false;
+  }
   const SDL_Rect canvas = view.PixelRect();
   std::vector<SDL_Rect> reach(n), dirty;
   auto redraw = [&](const SDL_Rect& r) {
@@ -147,11 +162,17 @@ bool KeptFrame::DrawChanges(const std::vector<ui::DrawItem>& items, const Canvas
   if (probed) redraw(probe_);
   Coalesce(dirty);
 
+  const std::span<const ui::DrawItem> above = std::span(items).subspan(held);
+  const std::span<const SDL_Rect> aboveReach = std::span(reach).subspan(held);
   for (const SDL_Rect& r : dirty) {
     SDL_RenderSetClipRect(renderer_, &r);
-    SDL_SetRenderDrawColor(renderer_, background_.r, background_.g, background_.b, 255);
-    SDL_RenderFillRect(renderer_, &r);
-    drawing_.DrawWithin(items, reach, r, view);
+    if (held > 0) {
+      layer.CopyPart(r);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, background_.r, background_.g, background_.b, 255);
+      SDL_RenderFillRect(renderer_, &r);
+    }
+    drawing_.DrawWithin(above, aboveReach, r, view);
   }
   drawing_.EndFrame();
   redrawn_ = std::move(dirty);

@@ -12,6 +12,7 @@
 
 #include "runtime/sdl/canvas_view.h"
 #include "runtime/sdl/draw_list_renderer.h"
+#include "runtime/sdl/static_layer.h"
 #include "runtime/ui/ui_system.h"
 
 namespace tarn::sdl {
@@ -22,7 +23,13 @@ class KeptFrame {
   KeptFrame(SDL_Renderer* renderer, DrawListRenderer& drawing, SDL_Color background);
 
   // Draws over the last frame only what differs from it; false when the frame must be drawn whole.
-  bool DrawChanges(const std::vector<ui::DrawItem>& items, const CanvasView& view);
+  // Where the layer holds the start of the list, a rectangle copies that part of it instead of
+  // drawing those items.
+  bool DrawChanges(const std::vector<ui::DrawItem>& items, const CanvasView& view,
+                   StaticLayer& layer);
+  // How many items at the start of the list the frame drawn whole should have the layer keep:
+  // the run that has stayed the same through a second of frames, or none.
+  size_t StillRun() const { return stillRun_; }
   // The frame was drawn whole.
   void DrewWhole(const std::vector<ui::DrawItem>& items, const CanvasView& view);
   // Just before the frame is presented.
@@ -57,6 +64,9 @@ class KeptFrame {
   std::vector<SDL_Rect> lastReach_;
   CanvasView lastView_;
   std::vector<SDL_Rect> redrawn_;
+  size_t lastPrefix_ = 0;  // the run at the start the last frame had in common with the one before
+  int prefixFrames_ = 0;   // frames it has lasted
+  size_t stillRun_ = 0;
 };
 
 }  // namespace tarn::sdl

@@ -46,13 +46,28 @@ bool StaticLayer::Capture(const SDL_Rect& canvas) {
   return read;
 }
 
-void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep) {
+size_t StaticLayer::Holds(const std::vector<ui::DrawItem>& items, const CanvasView& view) const {
+  const SDL_Rect canvas = view.PixelRect();
+  return kept_ > 0 && SDL_RectEquals(&canvas, &textureRect_) &&
+                 CommonPrefix(items, lastFrame_) >= kept_
+             ? kept_
+             : 0;
+}
+
+void StaticLayer::CopyPart(const SDL_Rect& part) {
+  const SDL_Rect from{part.x - textureRect_.x, part.y - textureRect_.y, part.w, part.h};
+  SDL_RenderCopy(renderer_, texture_, &from, &part);
+}
+
+void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep,
+                       size_t still) {
   if (!keep) Forget();
   const SDL_Rect canvas = view.PixelRect();
   // What stayed the same since the last frame will likely stay so for the next few.
-  const size_t still = CommonPrefix(items, lastFrame_);
+  const size_t same = CommonPrefix(items, lastFrame_);
+  if (still == kSameAsBefore) still = std::min(same, items.size());
   // The texture holds the start of the last frame; what of it is unchanged is still of use.
-  if (kept_ > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_ = 0;
+  if (kept_ > same || kept_ > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_ = 0;
   size_t drawn = kept_;
   if (drawn > 0) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &canvas);

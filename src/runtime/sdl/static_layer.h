@@ -25,8 +25,15 @@ class StaticLayer {
   StaticLayer& operator=(const StaticLayer&) = delete;
 
   // Fills the canvas of view and draws items on it; with `keep` false it keeps nothing for the
-  // frames after (while they may not need it).
-  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep = true);
+  // frames after (while they may not need it). What it keeps is the run at the start that is the
+  // same as in the frame before, or the first `still` items when the caller knows better.
+  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep = true,
+            size_t still = kSameAsBefore);
+  static constexpr size_t kSameAsBefore = static_cast<size_t>(-1);
+  // How many items at the start of `items` the texture holds as drawn in view (0: none).
+  size_t Holds(const std::vector<ui::DrawItem>& items, const CanvasView& view) const;
+  // Copies the part of the texture under `part` (pixels of the window) to the window.
+  void CopyPart(const SDL_Rect& part);
   // Drops the texture (the renderer lost its textures); the next frame is drawn whole.
   void Forget();
 
