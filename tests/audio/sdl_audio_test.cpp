@@ -152,10 +152,10 @@ TEST_F(SdlAudioTest, ALongClipIsStreamedToTheMixerNotHeldWhole) {
   SdlAudio audio(TARN_SOUNDS_DIR);
   ASSERT_TRUE(audio.IsOpen());
   const std::string track = std::string(TARN_SOUNDS_DIR) + "/track_0.wav";
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV(track.c_str(), &spec, &samples, &length), nullptr);
+  ASSERT_NE(SDL_LoadWAV(track.c_str(), &format, &samples, &length), nullptr);
   const std::vector<Uint8> start(samples, samples + 64 * 1024);
   SDL_FreeWAV(samples);
 

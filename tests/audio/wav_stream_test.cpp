@@ -13,7 +13,7 @@ namespace tarn::sdl {
 namespace {
 
 struct WholeClip {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   std::vector<Uint8> samples;
 };
 
@@ -21,7 +21,7 @@ WholeClip ReadWhole(const std::string& path) {
   WholeClip clip;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &clip.spec, &samples, &length)) {
+  if (SDL_LoadWAV(path.c_str(), &clip.format, &samples, &length)) {
     clip.samples.assign(samples, samples + length);
     SDL_FreeWAV(samples);
   }
@@ -45,7 +45,7 @@ TEST(WavStream, GivesTheFileSamplesThenLoopsOrFallsSilent) {
   const WholeClip whole = ReadWhole(kTick);
   ASSERT_GT(whole.samples.size(), 100'000u);
   std::string why;
-  auto stream = WavStream::Open(kTick, whole.spec, why);
+  auto stream = WavStream::Open(kTick, whole.format, why);
   ASSERT_TRUE(stream) << why;
   EXPECT_EQ(stream->OutputBytes(), whole.samples.size());
   EXPECT_LT(stream->BytesHeld(), whole.samples.size() / 4);
@@ -65,7 +65,7 @@ TEST(WavStream, GivesTheFileSamplesThenLoopsOrFallsSilent) {
 
 TEST(WavStream, ConvertsToAnotherRateAndLayout) {
   const WholeClip whole = ReadWhole(kTick);
-  SDL_AudioSpec output = whole.spec;
+  SDL_AudioSpec output = whole.format;
   output.freq = 48000;
   output.channels = 1;
   output.format = AUDIO_F32SYS;
