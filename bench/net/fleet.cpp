@@ -611,7 +611,9 @@ int PipelineMode(const Options& o) {
   std::vector<System> systems = {
       {NameOf(Wire::Floor), Wire::Floor, relay.Port(), nullptr},
       {NameOf(Wire::Mqtt), Wire::Mqtt, mosquitto.port, &mosquitto.child}};
-  if (access(o.nats.c_str(), X_OK) != 0 || !nats.Start(o) || !natsOneThread.Start(o, 1)) {
+  const bool withNats =
+      access(o.nats.c_str(), X_OK) == 0 && nats.Start(o) && natsOneThread.Start(o, 1);
+  if (!withNats) {
     std::fprintf(stderr, "load: no nats-server at %s; measuring without it\n", o.nats.c_str());
   } else {
     systems.push_back({"nats-server", Wire::Nats, nats.port, &nats.child});
@@ -660,7 +662,7 @@ int PipelineMode(const Options& o) {
   }
   std::printf("tarn / mosquitto: %.2fx; tarn / floor: %.2fx", rate[ours] / rate[1],
               rate[ours] / rate[0]);
-  if (count == 5)
+  if (withNats)
     std::printf("; tarn / nats-server: %.2fx, / nats-server on 1 thread: %.2fx",
                 rate[ours] / rate[2], rate[ours] / rate[3]);
   std::printf("; failed connections: %d\n", clients.Failed());

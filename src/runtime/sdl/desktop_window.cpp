@@ -55,9 +55,7 @@ void DesktopWindow::Render(const std::vector<ui::DrawItem>& items) {
                          kLetterboxColor.a);
   SDL_RenderClear(renderer_);
   // While it is not known whether the back buffer keeps the frame, the layer may not be needed.
-  // Where the back buffer keeps the frame, the layer keeps only a run that has lasted.
-  layer_->Draw(items, drawn_, !kept_->Probing() && (!kept_->Kept() || kept_->StillRun() > 0),
-               kept_->Kept() ? kept_->StillRun() : StaticLayer::kSameAsBefore);
+  layer_->Draw(items, drawn_, kept_->LayerKeeps());
   kept_->DrewWhole(items, drawn_);
 }
 

@@ -65,6 +65,18 @@ void Coalesce(std::vector<SDL_Rect>& rects) {
 KeptFrame::KeptFrame(SDL_Renderer* renderer, DrawListRenderer& drawing, SDL_Color background)
     : renderer_(renderer), drawing_(drawing), background_(background) {}
 
+size_t KeptFrame::LayerKeeps() const {
+  switch (state_) {
+    case State::Probing:
+      return 0;
+    case State::Kept:
+      return stillRun_;
+    case State::Drawn:
+      break;
+  }
+  return StaticLayer::kSameAsBefore;
+}
+
 void KeptFrame::LookAtProbe() {
   if (!probing_) return;
   probing_ = false;

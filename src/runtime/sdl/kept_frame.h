@@ -27,9 +27,10 @@ class KeptFrame {
   // drawing those items.
   bool DrawChanges(const std::vector<ui::DrawItem>& items, const CanvasView& view,
                    StaticLayer& layer);
-  // How many items at the start of the list the frame drawn whole should have the layer keep:
-  // the run that has stayed the same through a second of frames, or none.
-  size_t StillRun() const { return stillRun_; }
+  // What the frame drawn whole should have the layer keep (StaticLayer::Draw): nothing while it
+  // is being found out; where the back buffer keeps the frame, only the run at the start that has
+  // stayed the same through a second of frames; elsewhere, what stayed the same as before.
+  size_t LayerKeeps() const;
   // The frame was drawn whole.
   void DrewWhole(const std::vector<ui::DrawItem>& items, const CanvasView& view);
   // Just before the frame is presented.
@@ -39,8 +40,6 @@ class KeptFrame {
   // Draw every frame whole (for comparison).
   void Disable() { state_ = State::Drawn; }
 
-  // Whether it is still being found out.
-  bool Probing() const { return state_ == State::Probing; }
   // Whether the renderer was seen to keep its pixels (for tests and benchmarks).
   bool Kept() const { return state_ == State::Kept; }
   // The rectangles the last frame redrew (for tests).

@@ -59,13 +59,13 @@ void StaticLayer::CopyPart(const SDL_Rect& part) {
   SDL_RenderCopy(renderer_, texture_, &from, &part);
 }
 
-void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep,
-                       size_t still) {
-  if (!keep) Forget();
+void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view,
+                       size_t keep) {
+  if (keep == 0) Forget();
   const SDL_Rect canvas = view.PixelRect();
   // What stayed the same since the last frame will likely stay so for the next few.
   const size_t same = CommonPrefix(items, lastFrame_);
-  if (still == kSameAsBefore) still = std::min(same, items.size());
+  const size_t still = keep == kSameAsBefore ? same : keep;
   // The texture holds the start of the last frame; what of it is unchanged is still of use.
   if (kept_ > same || kept_ > still || !SDL_RectEquals(&canvas, &textureRect_)) kept_ = 0;
   size_t drawn = kept_;
@@ -82,7 +82,7 @@ void StaticLayer::Draw(const std::vector<ui::DrawItem>& items, const CanvasView&
   }
   drawing_.Draw(std::span(items).subspan(drawn), view);
   drawing_.EndFrame();
-  if (keep) lastFrame_ = items;
+  if (keep != 0) lastFrame_ = items;
 }
 
 }  // namespace tarn::sdl

@@ -24,12 +24,12 @@ class StaticLayer {
   StaticLayer(const StaticLayer&) = delete;
   StaticLayer& operator=(const StaticLayer&) = delete;
 
-  // Fills the canvas of view and draws items on it; with `keep` false it keeps nothing for the
-  // frames after (while they may not need it). What it keeps is the run at the start that is the
-  // same as in the frame before, or the first `still` items when the caller knows better.
-  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view, bool keep = true,
-            size_t still = kSameAsBefore);
+  // Fills the canvas of view and draws items on it. What it keeps for the frames after: the run
+  // at the start that is the same as in the frame before (kSameAsBefore), the first `keep` items
+  // when the caller knows better, or nothing (0, while they may not need it).
   static constexpr size_t kSameAsBefore = static_cast<size_t>(-1);
+  void Draw(const std::vector<ui::DrawItem>& items, const CanvasView& view,
+            size_t keep = kSameAsBefore);
   // How many items at the start of `items` the texture holds as drawn in view (0: none).
   size_t Holds(const std::vector<ui::DrawItem>& items, const CanvasView& view) const;
   // Copies the part of the texture under `part` (pixels of the window) to the window.
