@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "chat_device.h"
 #include "cluster_node.h"
@@ -130,18 +131,23 @@ TEST_F(ClusterTest, TwoNodesRacingForOneNameNeverBothGetIt) {
         R"({"t":"createRoom","name":")" + std::to_string(60000 + round) + R"(","visible":false})";
     onA.SendText(create);
     onB.SendText(create);
+    // Both answers come before the winner leaves: a name freed by leaving may be claimed again.
     int joined = 0, taken = 0;
+    std::vector<RawClient*> winners;
     for (RawClient* client : {&onA, &onB}) {
       auto answer = client->Read(3s);
       ASSERT_TRUE(answer);
       const auto message = Json::parse(*answer);
       if (message["t"] == "joined") {
         ++joined;
-        client->SendText(R"({"t":"leaveRoom"})");
-        ASSERT_TRUE(client->ReadType("leftRoom"));
+        winners.push_back(client);
       } else if (message["t"] == "joinFailed" && message["code"] == "nameTaken") {
         ++taken;
       }
+    }
+    for (RawClient* client : winners) {
+      client->SendText(R"({"t":"leaveRoom"})");
+      ASSERT_TRUE(client->ReadType("leftRoom"));
     }
     EXPECT_EQ(joined, 1) << "round " << round;
     EXPECT_EQ(taken, 1) << "round " << round;
