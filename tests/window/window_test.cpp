@@ -26,6 +26,7 @@
 #include "runtime/sdl/desktop.h"
 #include "runtime/sdl/desktop_window.h"
 #include "runtime/sdl/sdl_audio.h"
+#include "runtime/sdl/window_renderer.h"
 #include "runtime/ui/ui_system.h"
 #include "test_scene.h"
 
@@ -339,9 +340,49 @@ TEST_F(WindowTest, DrawsTheUnchangedStartOfTheListFromItsLayerPixelForPixel) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Here the back buffer keeps its pixels (Mesa's software renderer and SDL's own both do), so after
-// the two frames that find that out a frame redraws only where its list differs from the last. It
-// is still the frame drawn whole, pixel for pixel, whatever the change.
+// Where OpenGL would rasterise on the CPU, the window draws with SDL's own renderer instead; a
+// renderer chosen in SDL_RENDER_DRIVER is kept. What OpenGL is here is asked of it directly.
+TEST_F(WindowTest, DrawsWithSdlsOwnRendererWhereOpenGlWouldRasteriseOnTheCpu) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  std::string glName;
+  {
+    SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(probe, nullptr) << SDL_GetError();
+    int opengl = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+      SDL_RendererInfo info;
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == "opengl") opengl = i;
+    }
+    ASSERT_GE(opengl, 0) << "SDL has no OpenGL renderer here";
+    SDL_Renderer* gl = SDL_CreateRenderer(probe, opengl, 0);
+    ASSERT_NE(gl, nullptr) << SDL_GetError();
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    ASSERT_NE(getString, nullptr);
+    glName = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    SDL_DestroyRenderer(gl);
+    SDL_DestroyWindow(probe);
+  }
+  const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+  const std::string expected =
+      chosen ? chosen : (RasterisesOnTheCpu(glName) ? "software" : "opengl");
+  {
+    DesktopWindow window;
+    std::string why;
+    ASSERT_TRUE(window.Open("chosen", 450, 800, why)) << why;
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(window.renderer(), &info), 0);
+    EXPECT_EQ(info.name, expected) << "OpenGL here is " << glName;
+    if (!chosen && expected == "software") {
+      EXPECT_FALSE(window.Vsync());
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Where the back buffer keeps its pixels (Mesa's OpenGL rasteriser does), after the two frames
+// that find that out a frame redraws only where its list differs from the last. It is still the
+// frame drawn whole, pixel for pixel, whatever the change. SDL's own renderer draws them whole.
 TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
   RegisterWindowTestScene();
   ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
@@ -401,11 +442,17 @@ TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
       SCOPED_TRACE(step.what);
       step.change(items);
       const auto drawn = draw(window, items);
+      EXPECT_EQ(DifferingPixels(*drawn, *draw(whole, items)), 0);
+      SDL_RendererInfo info;
+      ASSERT_EQ(SDL_GetRendererInfo(window.renderer(), &info), 0);
+      if (info.flags & SDL_RENDERER_SOFTWARE) {
+        EXPECT_FALSE(window.keptFrame().Kept());
+        continue;
+      }
       ASSERT_TRUE(window.keptFrame().Kept());
       long long redrawn = 0;
       for (const SDL_Rect& r : window.keptFrame().Redrawn()) redrawn += 1LL * r.w * r.h;
       EXPECT_LT(redrawn, 1LL * canvas.w * canvas.h / 4);
-      EXPECT_EQ(DifferingPixels(*drawn, *draw(whole, items)), 0);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include "runtime/sdl/window_renderer.h"
+
 namespace tarn::sdl {
 
 DesktopWindow::~DesktopWindow() {
@@ -20,14 +22,10 @@ bool DesktopWindow::Open(const std::string& title, int width, int height, std::s
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    why = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_RendererInfo info;
-  vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  const WindowRenderer made = CreateWindowRenderer(window_, why);
+  if (!made.renderer) return false;
+  renderer_ = made.renderer;
+  vsync_ = made.vsync;
   drawing_ = std::make_unique<DrawListRenderer>(renderer_);
   layer_ = std::make_unique<StaticLayer>(renderer_, *drawing_, kCanvasColor);
   kept_ = std::make_unique<KeptFrame>(renderer_, *drawing_, kCanvasColor);

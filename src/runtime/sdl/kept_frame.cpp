@@ -63,7 +63,15 @@ void Coalesce(std::vector<SDL_Rect>& rects) {
 }  // namespace
 
 KeptFrame::KeptFrame(SDL_Renderer* renderer, DrawListRenderer& drawing, SDL_Color background)
-    : renderer_(renderer), drawing_(drawing), background_(background) {}
+    : renderer_(renderer), drawing_(drawing), background_(background) {
+  // SDL's own software renderer keeps its pixels, but a scaled copy cut by the clip rectangle
+  // samples other texels than the same copy drawn whole, so a redrawn rectangle would not match
+  // the frame drawn whole. There a frame over the static layer is cheap anyway: the layer is
+  // copied without blending.
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+    state_ = State::Drawn;
+}
 
 size_t KeptFrame::LayerKeeps() const {
   switch (state_) {

@@ -1,9 +1,10 @@
 // Frames that redraw only what changed. Some renderers keep the back buffer's pixels after a
-// present (Mesa's software one does, and there every pixel drawn costs CPU); on those a frame
+// present (Mesa's OpenGL rasteriser does, and there every pixel drawn costs CPU); on those a frame
 // need only redraw the rectangles where its draw list differs from the last one drawn, each with
 // everything that reaches into it, cut to it. Whether the renderer keeps them is found out on the
 // first frames: a pixel is changed just before a present and looked at before the next frame is
 // drawn, twice; until both are seen, and for good once one is not, frames are drawn whole.
+// SDL's own software renderer always draws them whole.
 #pragma once
 
 #include <SDL_render.h>

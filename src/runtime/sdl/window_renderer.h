@@ -1,0 +1,26 @@
+// The renderer of the game's window. Where OpenGL would only rasterise on the CPU (Mesa's
+// llvmpipe and its kin, common on machines without a GPU driver and in virtual machines), SDL's
+// own software renderer writing straight to the window system does the same work without a
+// shader compiler: a quarter of the memory, a third of the CPU a frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace tarn::sdl {
+
+struct WindowRenderer {
+  SDL_Renderer* renderer = nullptr;
+  bool vsync = false;     // presents wait for the display
+  bool software = false;  // SDL's own renderer, by choice or because nothing else would do
+};
+
+// The accelerated renderer, unless it rasterises on the CPU; the choice of SDL_RENDER_DRIVER
+// when that is set. A null renderer, with the reason, when none can be made.
+WindowRenderer CreateWindowRenderer(SDL_Window* window, std::string& why);
+
+// Whether an OpenGL renderer's name is that of a rasteriser running on the CPU.
+bool RasterisesOnTheCpu(std::string_view glRenderer);
+
+}  // namespace tarn::sdl
