@@ -10,7 +10,7 @@ namespace {
 
 TEST(FrameClock, PacesWhileBusyAndSleepsUntilTheNextTimerOtherwise) {
   FrameClock clock;
-  clock.lastFrame = 100;
+  clock.Started(100, 100);
   clock.lastInput = 90;
   const double paced = 100 + clock.interval;
   const double never = FrameClock::kNever;
@@ -37,6 +37,27 @@ TEST(FrameClock, PacesWhileBusyAndSleepsUntilTheNextTimerOtherwise) {
       EXPECT_TRUE(std::isinf(next)) << c.what;
     else
       EXPECT_NEAR(next, c.expected, 1e-9) << c.what;
+  }
+}
+
+TEST(FrameClock, FramesThatStartALittleLateStayOnTheirGrid) {
+  FrameClock clock;
+  const double step = clock.interval;
+  struct Case {
+    const char* what;
+    double due, now;
+    double paced;  // when the next paced frame is due
+  };
+  const Case cases[] = {
+      {"on time", 10, 10, 10 + step},
+      {"a millisecond late", 10, 10.001, 10 + step},
+      {"more than half a frame late", 10, 10 + step * 0.6, 10 + step * 1.6},
+      {"the first frame", -FrameClock::kNever, 3, 3 + step},
+  };
+  for (const Case& c : cases) {
+    clock.Started(c.now, c.due);
+    EXPECT_DOUBLE_EQ(clock.lastFrame, c.now) << c.what;
+    EXPECT_NEAR(clock.NextFrame(true, false, 0, FrameClock::kNever), c.paced, 1e-9) << c.what;
   }
 }
 

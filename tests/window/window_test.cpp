@@ -380,9 +380,9 @@ TEST_F(WindowTest, DrawsWithSdlsOwnRendererWhereOpenGlWouldRasteriseOnTheCpu) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Where the back buffer keeps its pixels (Mesa's OpenGL rasteriser does), after the two frames
-// that find that out a frame redraws only where its list differs from the last. It is still the
-// frame drawn whole, pixel for pixel, whatever the change. SDL's own renderer draws them whole.
+// Here the back buffer keeps its pixels (Mesa's OpenGL rasteriser and SDL's own renderer both do),
+// so after the two frames that find that out a frame redraws only where its list differs from the
+// last. It is still the frame drawn whole, pixel for pixel, whatever the change.
 TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
   RegisterWindowTestScene();
   ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
@@ -429,6 +429,9 @@ TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
     ASSERT_TRUE(window.Open("kept", size.x, size.y, why)) << why;
     ASSERT_TRUE(whole.Open("whole", size.x, size.y, why)) << why;
     whole.keptFrame().Disable();
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(window.renderer(), &info), 0);
+    const bool software = info.flags & SDL_RENDERER_SOFTWARE;
     const SDL_Rect canvas = window.View().PixelRect();
     auto draw = [&](DesktopWindow& on, const std::vector<ui::DrawItem>& items) {
       on.Render(items);
@@ -442,17 +445,14 @@ TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
       SCOPED_TRACE(step.what);
       step.change(items);
       const auto drawn = draw(window, items);
-      EXPECT_EQ(DifferingPixels(*drawn, *draw(whole, items)), 0);
-      SDL_RendererInfo info;
-      ASSERT_EQ(SDL_GetRendererInfo(window.renderer(), &info), 0);
-      if (info.flags & SDL_RENDERER_SOFTWARE) {
-        EXPECT_FALSE(window.keptFrame().Kept());
-        continue;
-      }
       ASSERT_TRUE(window.keptFrame().Kept());
       long long redrawn = 0;
       for (const SDL_Rect& r : window.keptFrame().Redrawn()) redrawn += 1LL * r.w * r.h;
-      EXPECT_LT(redrawn, 1LL * canvas.w * canvas.h / 4);
+      // SDL's own renderer takes every sprite a rectangle touches in whole, the backdrop too.
+      if (!software) {
+        EXPECT_LT(redrawn, 1LL * canvas.w * canvas.h / 4);
+      }
+      EXPECT_EQ(DifferingPixels(*drawn, *draw(whole, items)), 0);
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -155,7 +155,10 @@ class DesktopLoop {
     HandBackFreedMemory(next);
     for (;;) {
       const double wait = next - Now();
-      if (wait <= 0) return true;
+      if (wait <= 0) {
+        due_ = next;
+        return true;
+      }
       // Rounded up: waking early for a timer would cost a wasted frame.
       const int ms = std::isfinite(wait)
                          ? static_cast<int>(std::min(std::ceil(wait * 1000), double{INT_MAX}))
@@ -170,7 +173,7 @@ class DesktopLoop {
 
   // Takes one event; moves `next` forward when it needs a frame. False on a close.
   bool Handle(const SDL_Event& event, double& next) {
-    const double soon = clock_.lastFrame + clock_.interval;
+    const double soon = clock_.Paced();
     if (event.type == SDL_QUIT) return false;
     if (event.type == wake_->eventType) {
       wake_->pending = false;
@@ -203,7 +206,7 @@ class DesktopLoop {
   void RunFrame() {
     const double now = Now();
     const FrameClock::Steps steps = clock_.Split(now);
-    clock_.lastFrame = now;
+    clock_.Started(now, due_);
     if (steps.gap > 0) engine_.Frame(steps.gap);
     engine_.Frame(steps.frame, [this] { input_.Apply(engine_, ui::UiSystem::Shared()); });
   }
@@ -234,6 +237,7 @@ class DesktopLoop {
   const DesktopOptions& options_;
   DesktopInput input_;
   FrameClock clock_;
+  double due_ = FrameClock::kNever;  // when the frame about to run was due
   ui::ShownFrame shown_;
   std::shared_ptr<WakeLine> wake_ = std::make_shared<WakeLine>();
   int frames_ = 0;

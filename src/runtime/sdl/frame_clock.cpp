@@ -7,11 +7,16 @@ namespace tarn::sdl {
 
 double FrameClock::NextFrame(bool needsFrameSoon, bool paused, double engineTime,
                              double engineDue) const {
-  const double paced = lastFrame + interval;
+  const double paced = Paced();
   if (paused) return kNever;  // nothing advances; input and wakes still bring frames
   if (needsFrameSoon || lastInput + inputGrace > lastFrame) return paced;
   if (!std::isfinite(engineDue)) return kNever;
   return std::max(paced, lastFrame + (engineDue - engineTime));
+}
+
+void FrameClock::Started(double now, double due) {
+  lastFrame = now;
+  paceFrom = now >= due && now - due < interval / 2 ? due : now;
 }
 
 FrameClock::Steps FrameClock::Split(double now) const {

@@ -14,7 +14,14 @@ struct FrameClock {
   double inputGrace = 0.25;    // frames keep coming this long after input
   double maxStep = 0.1;        // longer gaps are crossed by a frame of their own first
   double lastFrame = -kNever;  // wall-clock seconds of the last frame's start
+  double paceFrom = -kNever;   // where the next paced frame counts its interval from
   double lastInput = -kNever;
+
+  // A frame starts at `now`, due at `due`. Where the display does not pace the presents, a frame
+  // that starts a little late still keeps the frames after it on their 1/60 s grid, or the
+  // wake-ups' lateness would add up to fewer frames a second than the display shows.
+  void Started(double now, double due);
+  double Paced() const { return paceFrom + interval; }
 
   // The wall-clock time of the next frame; kNever when only an event can bring it.
   // engineTime and engineDue are the engine's unscaled time at the last frame and of its next

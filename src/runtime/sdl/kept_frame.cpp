@@ -60,17 +60,32 @@ void Coalesce(std::vector<SDL_Rect>& rects) {
   }
 }
 
+// Grows the rectangles until none cuts a sprite drawn above the layer's `held` items.
+void TakeInWholeSprites(const std::vector<ui::DrawItem>& items, const std::vector<SDL_Rect>& reach,
+                        size_t held, const SDL_Rect& canvas, std::vector<SDL_Rect>& dirty) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t i = held; i < items.size(); ++i) {
+      if (items[i].kind != ui::DrawItem::Kind::Sprite) continue;
+      SDL_Rect sprite;
+      if (!SDL_IntersectRect(&reach[i], &canvas, &sprite)) continue;
+      for (SDL_Rect& r : dirty) {
+        const SDL_Rect both = Union(r, sprite);
+        if (!SDL_HasIntersection(&r, &sprite) || SDL_RectEquals(&r, &both)) continue;
+        r = both;
+        grew = true;
+      }
+    }
+    if (grew) Coalesce(dirty);
+  }
+}
+
 }  // namespace
 
 KeptFrame::KeptFrame(SDL_Renderer* renderer, DrawListRenderer& drawing, SDL_Color background)
     : renderer_(renderer), drawing_(drawing), background_(background) {
-  // SDL's own software renderer keeps its pixels, but a scaled copy cut by the clip rectangle
-  // samples other texels than the same copy drawn whole, so a redrawn rectangle would not match
-  // the frame drawn whole. There a frame over the static layer is cheap anyway: the layer is
-  // copied without blending.
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-    state_ = State::Drawn;
+  wholeSprites_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 size_t KeptFrame::LayerKeeps() const {
@@ -78,7 +93,7 @@ size_t KeptFrame::LayerKeeps() const {
     case State::Probing:
       return 0;
     case State::Kept:
-      return stillRun_;
+      return wholeSprites_ ? StaticLayer::kSameAsBefore : stillRun_;
     case State::Drawn:
       break;
   }
@@ -181,6 +196,13 @@ bool KeptFrame::DrawChanges(const std::vector<ui::DrawItem>& items, const Canvas
     for (size_t j = prefix; j < m - suffix; ++j) redraw(lastReach_[j]);
   if (probed) redraw(probe_);
   Coalesce(dirty);
+  if (wholeSprites_) {
+    TakeInWholeSprites(items, reach, held, canvas, dirty);
+    // Past half the canvas, a frame drawn whole over the layer costs less.
+    long long area = 0;
+    for (const SDL_Rect& r : dirty) area += Area(r);
+    if (2 * area > Area(canvas)) return false;
+  }
 
   const std::span<const ui::DrawItem> above = std::span(items).subspan(held);
   const std::span<const SDL_Rect> aboveReach = std::span(reach).subspan(held);

@@ -4,7 +4,9 @@
 // everything that reaches into it, cut to it. Whether the renderer keeps them is found out on the
 // first frames: a pixel is changed just before a present and looked at before the next frame is
 // drawn, twice; until both are seen, and for good once one is not, frames are drawn whole.
-// SDL's own software renderer always draws them whole.
+// On SDL's own software renderer a scaled copy cut by the clip rectangle samples other texels
+// than the same copy drawn whole, so there a rectangle grows until it holds every sprite it
+// touches, and past half the canvas the frame is drawn whole over the static layer.
 #pragma once
 
 #include <SDL_render.h>
@@ -30,7 +32,9 @@ class KeptFrame {
                    StaticLayer& layer);
   // What the frame drawn whole should have the layer keep (StaticLayer::Draw): nothing while it
   // is being found out; where the back buffer keeps the frame, only the run at the start that has
-  // stayed the same through a second of frames; elsewhere, what stayed the same as before.
+  // stayed the same through a second of frames (on SDL's own renderer, where keeping the layer
+  // costs little more than drawing it, what stayed the same as before); elsewhere, what stayed
+  // the same as before.
   size_t LayerKeeps() const;
   // The frame was drawn whole.
   void DrewWhole(const std::vector<ui::DrawItem>& items, const CanvasView& view);
@@ -55,11 +59,12 @@ class KeptFrame {
   DrawListRenderer& drawing_;
   SDL_Color background_;
   State state_ = State::Probing;
-  int seen_ = 0;           // probes found as they were left
-  bool probing_ = false;   // a probe pixel is in the back buffer
-  SDL_Rect probe_{};       // where
-  Uint32 probeValue_ = 0;  // and what it was changed to
-  bool valid_ = false;     // last_ is what the back buffer holds
+  int seen_ = 0;               // probes found as they were left
+  bool probing_ = false;       // a probe pixel is in the back buffer
+  SDL_Rect probe_{};           // where
+  Uint32 probeValue_ = 0;      // and what it was changed to
+  bool valid_ = false;         // last_ is what the back buffer holds
+  bool wholeSprites_ = false;  // a redrawn rectangle may not cut a sprite
   std::vector<ui::DrawItem> last_;
   std::vector<SDL_Rect> lastReach_;
   CanvasView lastView_;
