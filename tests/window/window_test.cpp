@@ -458,6 +458,44 @@ TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A window the player resizes draws the canvas at its new size: the same pixels as a window
+// opened at that size, whichever renderer it draws with.
+TEST_F(WindowTest, AResizedWindowDrawsWhatAWindowOfThatSizeDraws) {
+  RegisterWindowTestScene();
+  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
+  engine_.Frame(1.0 / 60);
+  const std::vector<ui::DrawItem> items = ui::UiSystem::Shared().CollectDrawList();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    DesktopWindow resized, opened;
+    std::string why;
+    ASSERT_TRUE(resized.Open("resized", 450, 800, why)) << why;
+    for (int i = 0; i < 3; ++i) {
+      resized.Render(items);
+      resized.Present();
+    }
+    SDL_SetWindowSize(resized.window(), 600, 700);
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 200 && !(w == 600 && h == 700); ++tries) {
+      SDL_PumpEvents();
+      SDL_Delay(5);
+      SDL_GetRendererOutputSize(resized.renderer(), &w, &h);
+    }
+    ASSERT_EQ(w, 600);
+    ASSERT_EQ(h, 700);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    resized.ForgetShownFrame();  // as the loop does on the size change
+    ASSERT_TRUE(opened.Open("opened", 600, 700, why)) << why;
+    const SDL_Rect canvas = opened.View().PixelRect(), now = resized.View().PixelRect();
+    ASSERT_TRUE(SDL_RectEquals(&canvas, &now));
+    resized.Render(items);
+    opened.Render(items);
+    Picture after(resized.ReadPixels(canvas)), fresh(opened.ReadPixels(canvas));
+    EXPECT_EQ(DifferingPixels(after, fresh), 0);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(WindowTest, DrawsAnOpenAlertOverEverythingWithRoundedCorners) {
   const DesktopOptions options = Shot("alert", 540, 960);
   ShowAlert("Leave the match?", "Your opponent wins if you leave now.", {"Yes", "No"}, {});
