@@ -373,8 +373,8 @@ TEST_F(WindowTest, DrawsWithSdlsOwnRendererWhereOpenGlWouldRasteriseOnTheCpu) {
     SDL_RendererInfo info;
     ASSERT_EQ(SDL_GetRendererInfo(window.renderer(), &info), 0);
     EXPECT_EQ(info.name, expected) << "OpenGL here is " << glName;
-    if (!chosen && expected == "software") {
-      EXPECT_FALSE(window.Vsync());
+    if (expected == "software") {
+      EXPECT_FALSE(window.Vsync()) << "its presents do not wait for the display";
     }
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

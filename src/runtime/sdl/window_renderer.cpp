@@ -20,8 +20,9 @@ WindowRenderer Described(SDL_Renderer* renderer) {
   WindowRenderer made{renderer};
   SDL_RendererInfo info;
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-    made.vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
     made.software = info.flags & SDL_RENDERER_SOFTWARE;
+    // SDL's own renderer says it waits for the display, yet its presents return at once.
+    made.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !made.software;
   }
   return made;
 }
