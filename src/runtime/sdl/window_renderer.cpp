@@ -20,9 +20,8 @@ WindowRenderer Described(SDL_Renderer* renderer) {
   WindowRenderer made{renderer};
   SDL_RendererInfo info;
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-    made.software = info.flags & SDL_RENDERER_SOFTWARE;
     // SDL's own renderer says it waits for the display, yet its presents return at once.
-    made.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !made.software;
+    made.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !(info.flags & SDL_RENDERER_SOFTWARE);
   }
   return made;
 }
@@ -71,7 +70,7 @@ WindowRenderer CreateWindowRenderer(SDL_Window* window, std::string& why) {
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (made.renderer && !(chosen && *chosen) && RasterisesOnTheCpu(GlRendererName(made.renderer))) {
     SDL_DestroyRenderer(made.renderer);
-    made = {Software(window), false, true};
+    made = {Software(window), false};
     if (!made.renderer) made = Accelerated(window);
   }
   if (!made.renderer) why = std::string("cannot draw in the window: ") + SDL_GetError();

@@ -12,8 +12,7 @@ namespace tarn::sdl {
 
 struct WindowRenderer {
   SDL_Renderer* renderer = nullptr;
-  bool vsync = false;     // presents wait for the display
-  bool software = false;  // SDL's own renderer, by choice or because nothing else would do
+  bool vsync = false;  // presents wait for the display
 };
 
 // The accelerated renderer, unless it rasterises on the CPU; the choice of SDL_RENDER_DRIVER
