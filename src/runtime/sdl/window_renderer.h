@@ -1,7 +1,7 @@
 // The renderer of the game's window. Where OpenGL would only rasterise on the CPU (Mesa's
 // llvmpipe and its kin, common on machines without a GPU driver and in virtual machines), SDL's
 // own software renderer writing straight to the window system does the same work without a
-// shader compiler: about half the CPU a frame, and none of the compiler's pages in memory.
+// shader compiler: about half the CPU a frame, and a fifth less memory.
 #pragma once
 
 #include <SDL.h>
