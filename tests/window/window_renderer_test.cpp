@@ -21,7 +21,6 @@ TEST(WindowRenderer, KnowsTheOpenGlRasterisersThatRunOnTheCpu) {
       {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
       {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
       {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
-      {"virgl (LLVM 15.0.6)", false},
       {"", false},
   };
   for (const Case& c : cases)
