@@ -79,7 +79,7 @@ TEST_F(GameFramesTest, FramesRedrawnWhereTheyChangedAreTheFramesDrawnWhole) {
     // On SDL's own renderer a rectangle that touches a sprite takes it in whole, the board too:
     // there only the frames over the layer redraw less than the whole canvas.
     SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(kept.window()), &info), 0);
+    ASSERT_EQ(SDL_GetRendererInfo(kept.renderer(), &info), 0);
     if (c.layer || !(info.flags & SDL_RENDERER_SOFTWARE)) {
       EXPECT_GT(partial, compared / 2) << compared << " frames";
     }

@@ -143,6 +143,14 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override { ui::UiSystem::Shared().CloseAllAlerts(); }
 
+  // The test scene's draw list after its first frame.
+  std::vector<ui::DrawItem> FirstDrawList() {
+    RegisterWindowTestScene();
+    EXPECT_TRUE(engine_.StartScene(kWindowTestScene));
+    engine_.Frame(1.0 / 60);
+    return ui::UiSystem::Shared().CollectDrawList();
+  }
+
   // Runs the test scene in a window of that size; the status RunDesktop returned.
   int Run(DesktopOptions options, std::function<void()> extend = {}) {
     if (options.soundsFolder.empty()) options.soundsFolder = kSounds;
@@ -294,10 +302,7 @@ int DifferingPixels(const Picture& a, const Picture& b) {
 // The start of the list that stayed the same comes from the window's layer texture; the frame is
 // the one drawn whole, pixel for pixel, whether the layer is kept, cut back or extended.
 TEST_F(WindowTest, DrawsTheUnchangedStartOfTheListFromItsLayerPixelForPixel) {
-  RegisterWindowTestScene();
-  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
-  engine_.Frame(1.0 / 60);
-  const std::vector<ui::DrawItem> before = ui::UiSystem::Shared().CollectDrawList();
+  const std::vector<ui::DrawItem> before = FirstDrawList();
   ASSERT_GT(before.size(), 8u);
   const size_t changed = before.size() / 2;
   auto moved = [&](float dx) {
@@ -384,10 +389,7 @@ TEST_F(WindowTest, DrawsWithSdlsOwnRendererWhereOpenGlWouldRasteriseOnTheCpu) {
 // so after the two frames that find that out a frame redraws only where its list differs from the
 // last. It is still the frame drawn whole, pixel for pixel, whatever the change.
 TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
-  RegisterWindowTestScene();
-  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
-  engine_.Frame(1.0 / 60);
-  const std::vector<ui::DrawItem> before = ui::UiSystem::Shared().CollectDrawList();
+  const std::vector<ui::DrawItem> before = FirstDrawList();
   auto find = [&](ui::DrawItem::Kind kind) {
     const auto it = std::find_if(before.begin() + 1, before.end(),
                                  [kind](const ui::DrawItem& item) { return item.kind == kind; });
@@ -461,10 +463,7 @@ TEST_F(WindowTest, RedrawsOnlyWhereTheListChangedPixelForPixel) {
 // A window the player resizes draws the canvas at its new size: the same pixels as a window
 // opened at that size, whichever renderer it draws with.
 TEST_F(WindowTest, AResizedWindowDrawsWhatAWindowOfThatSizeDraws) {
-  RegisterWindowTestScene();
-  ASSERT_TRUE(engine_.StartScene(kWindowTestScene));
-  engine_.Frame(1.0 / 60);
-  const std::vector<ui::DrawItem> items = ui::UiSystem::Shared().CollectDrawList();
+  const std::vector<ui::DrawItem> items = FirstDrawList();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   {
     DesktopWindow resized, opened;
